@@ -1,0 +1,63 @@
+#include "cleanout.h"
+
+namespace ozm {
+
+constexpr std::int32_t kBytesPerUnit = 1212;
+
+std::optional<std::size_t> BlockSizeFor(std::int32_t amount) {
+    std::int32_t product = 0;
+    if (__builtin_mul_overflow(amount, kBytesPerUnit, &product) || product < 0) return std::nullopt;
+    return static_cast<std::size_t>(product) + 1;
+}
+
+bool MemBlock::Replace(std::size_t size) {
+    Clear();
+    block_ = source_.Take(size);
+    return block_.has_value();
+}
+
+void MemBlock::Clear() {
+    if (block_) source_.Release(*block_);
+    block_.reset();
+}
+
+std::optional<std::size_t> MemBlock::Size() const {
+    if (!block_) return std::nullopt;
+    return block_->size;
+}
+
+void CleanOut::CleanCommand() {
+    const std::int32_t amount = controls_.SliderValue().value_or(0);
+    // With a maximum of 0 the full amount is 0 again: clean out with it instead of
+    // asking for the full amount without end.
+    if (amount == 0 && !nested_) {
+        SetFullAmount();
+    } else {
+        CleanMemory();
+    }
+}
+
+void CleanOut::SetFullAmount() {
+    controls_.SetSliderValue(controls_.SliderMax().value_or(0));
+    nested_ = true;
+    CleanCommand();
+    nested_ = false;
+}
+
+void CleanOut::CleanMemory() {
+    // 1. The large block; a refused one leaves no block.
+    if (auto amount = controls_.SliderValue()) {
+        if (auto size = BlockSizeFor(*amount)) block_.Replace(*size);
+    }
+    // 2. Down to one byte, giving the large block back.
+    block_.Replace(1);
+    // 3.
+    sound_.Beep();
+}
+
+void CleanOut::ExitCommand() {
+    CleanCommand();
+    process_.EndProgram();
+}
+
+}  // namespace ozm

@@ -1,0 +1,67 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "memory_status.h"
+
+// The core reaches controls and the operating system only through these interfaces.
+// Every operation that may fail says so in its result; nothing throws across them.
+namespace ozm {
+
+enum class Label { L1, L2, L3, L4 };
+enum class Bar { prbar, prbar2 };
+
+class Controls {
+public:
+    virtual ~Controls() = default;
+    virtual bool SetCaption(Label label, const std::string& text) = 0;
+    virtual bool SetSliderMax(std::int32_t max) = 0;
+    virtual std::optional<std::int32_t> SliderMax() = 0;
+    virtual bool SetSliderValue(std::int32_t value) = 0;
+    virtual std::optional<std::int32_t> SliderValue() = 0;
+    virtual bool SetBarValue(Bar bar, float value) = 0;
+};
+
+class MemorySource {
+public:
+    virtual ~MemorySource() = default;
+    // Fills the record; false when no snapshot could be taken (the record is then untouched).
+    virtual bool GlobalMemoryStatus(MEMORYSTATUS& status) = 0;
+};
+
+class NumberConventions {
+public:
+    virtual ~NumberConventions() = default;
+    // The user's digit-group separator, UTF-8, possibly empty.
+    virtual std::string GroupSeparator() = 0;
+};
+
+struct Block {
+    void* data = nullptr;
+    std::size_t size = 0;
+};
+
+class BlockSource {
+public:
+    virtual ~BlockSource() = default;
+    // A zero-filled block whose every page is resident on return, or nothing when it cannot be had.
+    virtual std::optional<Block> Take(std::size_t size) = 0;
+    virtual void Release(Block block) = 0;
+};
+
+class Sound {
+public:
+    virtual ~Sound() = default;
+    virtual void Beep() = 0;
+};
+
+class Process {
+public:
+    virtual ~Process() = default;
+    // Ends the program at once; in tests it may return.
+    virtual void EndProgram() = 0;
+};
+
+}  // namespace ozm

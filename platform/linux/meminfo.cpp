@@ -1,0 +1,81 @@
+#include "meminfo.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
+namespace ozm::platform {
+namespace {
+
+// "MemTotal:       16318436 kB" -> 16318436; nothing for anything else.
+std::optional<std::uint64_t> Kilobytes(std::string_view rest) {
+    std::size_t i = rest.find_first_not_of(' ');
+    if (i == std::string_view::npos) return std::nullopt;
+    std::uint64_t kb = 0;
+    std::size_t digits = 0;
+    for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i, ++digits) {
+        if (kb > (UINT64_MAX / 1024 - 9) / 10) return std::nullopt;  // stays exact in bytes
+        kb = kb * 10 + static_cast<std::uint64_t>(rest[i] - '0');
+    }
+    if (digits == 0 || rest.substr(i) != " kB") return std::nullopt;
+    return kb;
+}
+
+}  // namespace
+
+bool ParseMeminfo(std::string_view text, MEMORYSTATUS& status) {
+    std::optional<std::uint64_t> total, avail;
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string_view key = line.substr(0, colon);
+        std::optional<std::uint64_t>* slot =
+            key == "MemTotal" ? &total : key == "MemAvailable" ? &avail : nullptr;
+        if (!slot) continue;
+        if (slot->has_value()) return false;  // a second figure for the same field
+        *slot = Kilobytes(line.substr(colon + 1));
+        if (!slot->has_value()) return false;
+    }
+    if (!total || !avail || *total == 0 || *avail > *total) return false;
+
+    const std::uint64_t totalBytes = *total * 1024, availBytes = *avail * 1024;
+    const std::uint64_t used = totalBytes - availBytes;
+    // Whole percent in use, rounded to nearest; within 0..100 as avail <= total.
+    const std::uint64_t load = (used * 100 + totalBytes / 2) / totalBytes;
+    status.dwMemoryLoad = static_cast<std::uint32_t>(std::min<std::uint64_t>(load, 100));
+    status.dwTotalPhys = static_cast<std::uint32_t>(std::min<std::uint64_t>(totalBytes, kByteCountCap));
+    status.dwAvailPhys = static_cast<std::uint32_t>(std::min<std::uint64_t>(availBytes, kByteCountCap));
+    return true;
+}
+
+bool ParseMeminfo(std::istream& in, MEMORYSTATUS& status) {
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return false;
+    return ParseMeminfo(text, status);
+}
+
+bool MeminfoSource::GlobalMemoryStatus(MEMORYSTATUS& status) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // The file is a few kilobytes; read it whole, as the kernel builds it per read.
+    char buf[8192];
+    std::size_t len = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf + len, sizeof buf - len);
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0 || (len += static_cast<std::size_t>(n)) == sizeof buf) break;
+    }
+    ::close(fd);
+    return ParseMeminfo(std::string_view(buf, len), status);
+}
+
+}  // namespace ozm::platform

@@ -1,0 +1,44 @@
+#include "platform/windows/snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+
+namespace ozm::platform {
+namespace {
+
+TEST(GlobalMemoryStatusSource, FillsTheRecordWithCappedCounts) {
+    MEMORYSTATUS s{};
+    s.dwLength = 32;
+    auto source = MakeMemorySource();
+    ASSERT_TRUE(source->GlobalMemoryStatus(s));
+    EXPECT_EQ(s.dwLength, 32u);
+    EXPECT_GT(s.dwTotalPhys, 0u);
+    for (std::uint32_t count : {s.dwTotalPhys, s.dwAvailPhys, s.dwTotalPageFile, s.dwAvailPageFile,
+                                s.dwTotalVirtual, s.dwAvailVirtual}) {
+        EXPECT_LE(count, 2147483647u);
+        EXPECT_GE(static_cast<std::int32_t>(count), 0);
+    }
+    EXPECT_LE(s.dwAvailPhys, s.dwTotalPhys);
+    EXPECT_LE(s.dwMemoryLoad, 100u);
+}
+
+TEST(ClampMemoryStatus, CapsOverflowMarksAndLargeCounts) {
+    MEMORYSTATUS s{32, 250, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 5, 0xFFFFFFFEu, 0};
+    ClampMemoryStatus(s);
+    EXPECT_EQ(s.dwMemoryLoad, 100u);
+    EXPECT_EQ(s.dwTotalPhys, 2147483647u);
+    EXPECT_EQ(s.dwAvailPhys, 2147483647u);
+    EXPECT_EQ(s.dwTotalPageFile, 2147483647u);
+    EXPECT_EQ(s.dwAvailPageFile, 5u);
+    EXPECT_EQ(s.dwTotalVirtual, 2147483647u);
+}
+
+TEST(UserLocaleNumbers, SeparatorIsShortUtf8) {
+    auto numbers = MakeNumberConventions();
+    const std::string sep = numbers->GroupSeparator();
+    EXPECT_LE(sep.size(), 4u);
+}
+
+}  // namespace
+}  // namespace ozm::platform

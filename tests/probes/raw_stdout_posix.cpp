@@ -1,0 +1,3 @@
+#include "probe_io.h"
+
+void ozm::probe::RawStdout() {}

@@ -1,0 +1,144 @@
+#pragma once
+// Stand-ins for the controls and the platform, shared by the tests and the probes.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/ports.h"
+#include "ui/slider_model.h"
+
+namespace ozm::fake {
+
+// The main window's controls over the real slider and bar models; any operation can be
+// told to refuse.
+class Controls : public ozm::Controls {
+public:
+    enum class Op { L1, L2, L3, L4, SetMax, GetMax, SetValue, GetValue, prbar, prbar2 };
+
+    SliderModel sl{0, 64000};
+    ProgressBarModel prbar, prbar2;
+    std::map<Label, std::string> captions{{Label::L1, "Использовано :"},
+                                          {Label::L2, "Осталось:"},
+                                          {Label::L3, "Всего:"},
+                                          {Label::L4, " 0"}};
+    std::set<Op> refused;
+    std::vector<Op> calls;  // every operation asked for, in order, refused or not
+
+    bool SetCaption(Label label, const std::string& text) override {
+        const Op op = label == Label::L1   ? Op::L1
+                      : label == Label::L2 ? Op::L2
+                      : label == Label::L3 ? Op::L3
+                                           : Op::L4;
+        if (!Allow(op)) return false;
+        captions[label] = text;
+        return true;
+    }
+    bool SetSliderMax(std::int32_t max) override { return Allow(Op::SetMax) && sl.SetMax(max); }
+    std::optional<std::int32_t> SliderMax() override {
+        if (!Allow(Op::GetMax)) return std::nullopt;
+        return sl.Max();
+    }
+    bool SetSliderValue(std::int32_t value) override {
+        if (!Allow(Op::SetValue)) return false;
+        sl.SetValue(value);
+        return true;
+    }
+    std::optional<std::int32_t> SliderValue() override {
+        if (!Allow(Op::GetValue)) return std::nullopt;
+        return sl.Value();
+    }
+    bool SetBarValue(Bar bar, float value) override {
+        if (!Allow(bar == Bar::prbar ? Op::prbar : Op::prbar2)) return false;
+        return (bar == Bar::prbar ? prbar : prbar2).SetValue(value);
+    }
+
+    const std::string& Caption(Label label) const { return captions.at(label); }
+
+private:
+    bool Allow(Op op) {
+        calls.push_back(op);
+        return refused.count(op) == 0;
+    }
+};
+
+// Reports a fixed snapshot, or that none could be taken.
+class Memory : public ozm::MemorySource {
+public:
+    bool available = true;
+    std::uint32_t load = 0, total = 0, avail = 0;
+    int calls = 0;
+    std::uint32_t lengthSeen = 0;
+
+    Memory() = default;
+    Memory(std::uint32_t l, std::uint32_t t, std::uint32_t a) : load(l), total(t), avail(a) {}
+
+    bool GlobalMemoryStatus(MEMORYSTATUS& status) override {
+        ++calls;
+        lengthSeen = status.dwLength;
+        if (!available) return false;
+        status.dwMemoryLoad = load;
+        status.dwTotalPhys = total;
+        status.dwAvailPhys = avail;
+        return true;
+    }
+};
+
+class Numbers : public ozm::NumberConventions {
+public:
+    std::string separator = " ";
+    Numbers() = default;
+    explicit Numbers(std::string sep) : separator(std::move(sep)) {}
+    std::string GroupSeparator() override { return separator; }
+};
+
+// Grants blocks up to a limit and records what was asked; allocates nothing.
+class BlockSource : public ozm::BlockSource {
+public:
+    long long limit = -1;  // -1: every size is granted
+    struct Request {
+        std::size_t size;
+        bool granted;
+    };
+    std::vector<Request> requests;
+    std::vector<std::size_t> released;
+    std::size_t outstanding = 0;
+
+    std::optional<Block> Take(std::size_t size) override {
+        const bool granted = limit < 0 || size <= static_cast<unsigned long long>(limit);
+        requests.push_back({size, granted});
+        if (!granted) return std::nullopt;
+        ++outstanding;
+        return Block{&token_, size};
+    }
+    void Release(Block block) override {
+        released.push_back(block.size);
+        --outstanding;
+    }
+
+private:
+    char token_ = 0;
+};
+
+class Sound : public ozm::Sound {
+public:
+    int beeps = 0;
+    void Beep() override { ++beeps; }
+};
+
+// Records the end of the program, and how many beeps had sounded by then.
+class Process : public ozm::Process {
+public:
+    explicit Process(const Sound* sound = nullptr) : sound_(sound) {}
+    bool ended = false;
+    int beepsAtEnd = -1;
+    void EndProgram() override {
+        ended = true;
+        if (sound_) beepsAtEnd = sound_->beeps;
+    }
+
+private:
+    const Sound* sound_;
+};
+
+}  // namespace ozm::fake

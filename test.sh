@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both programs and runs every test of both:
+# Linux natively, Windows under Wine. Exits non-zero on any failure.
+set -uo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+./scripts/bootstrap.sh || exit 1
+
+jobs=$(nproc 2>/dev/null || echo 2)
+status=0
+for preset in linux windows; do
+  echo "== build: $preset"
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"; }; then
+    echo "== build failed: $preset"
+    status=1
+  fi
+done
+
+echo "== tests: linux"
+QT_QPA_PLATFORM=offscreen ctest --preset linux -j "$jobs" || status=1
+echo "== tests: windows (Wine)"
+ctest --preset windows -j "$jobs" || status=1
+
+exit $status

@@ -18,6 +18,7 @@ done
 echo "== tests: linux"
 QT_QPA_PLATFORM=offscreen ctest --preset linux -j "$jobs" || status=1
 echo "== tests: windows (Wine)"
-ctest --preset windows -j "$jobs" || status=1
+# The window tests need a display; Wine gets a virtual one.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows -j "$jobs" || status=1
 
 exit $status

@@ -1,0 +1,104 @@
+#include "ui/window_logic.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fakes.h"
+
+namespace ozm {
+namespace {
+
+struct Windows : ozm::Windows {
+    std::vector<std::string> log;
+    void HideMain() override { log.push_back("hide main"); }
+    void ShowMain() override { log.push_back("show main"); }
+    void ShowAbout() override { log.push_back("show about"); }
+    void UnloadAbout() override { log.push_back("unload about"); }
+};
+
+struct Program : ::testing::Test {
+    fake::Controls controls;
+    fake::Memory memory{62, 536330240, 201326592};  // 523,760 KB
+    fake::Numbers numbers;
+    fake::BlockSource blocks;
+    fake::Sound sound;
+    fake::Process process{&sound};
+    Windows windows;
+    WindowLogic logic{{controls, memory, numbers, blocks, sound, process, windows}};
+};
+
+TEST_F(Program, StartKeepsTheCreatedMaximumAsTheAmount) {
+    const struct {
+        std::uint32_t total;
+        bool snapshot;
+        std::int32_t max, value;
+    } machines[] = {{536330240, true, 503760, 64000}, {61440000, true, 40000, 40000}, {0, false, 0, 0}};
+    for (const auto& m : machines) {
+        fake::Controls c;
+        fake::Memory mem{50, m.total, m.total / 2};
+        mem.available = m.snapshot;
+        WindowLogic l{{c, mem, numbers, blocks, sound, process, windows}};
+        l.Load();
+        EXPECT_EQ(c.sl.Max(), m.max);
+        EXPECT_EQ(c.sl.Value(), m.value);
+        EXPECT_EQ(c.Caption(Label::L4), " Почистить: " + std::to_string(m.value));
+    }
+}
+
+TEST_F(Program, LoadRunsOnce) {
+    logic.Load();
+    controls.sl.SetValue(250);
+    logic.Load();
+    EXPECT_EQ(memory.calls, 1);
+    EXPECT_EQ(controls.sl.Value(), 250);
+}
+
+TEST_F(Program, SliderClickWritesTheAmountTickRefreshes) {
+    logic.Load();
+    controls.sl.SetValue(1234);  // a keyboard move: nothing until the tick
+    EXPECT_EQ(controls.Caption(Label::L4), " Почистить: 64000");
+    logic.SliderClick();
+    EXPECT_EQ(controls.Caption(Label::L4), " Почистить: 1234");
+    controls.sl.SetValue(77);
+    logic.Tick();
+    EXPECT_EQ(controls.Caption(Label::L4), " Почистить: 77");
+    EXPECT_EQ(memory.calls, 2);
+}
+
+TEST_F(Program, AboutAndOkSwapTheWindowsAndKeepTheAmount) {
+    logic.Load();
+    controls.sl.SetValue(250);
+    logic.AboutClicked();
+    logic.Tick();
+    logic.AboutOk();
+    logic.AboutClicked();
+    logic.AboutClosed();
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"hide main", "show about", "show main", "unload about",
+                                                     "hide main", "show about", "show main", "unload about"}));
+    EXPECT_EQ(controls.sl.Value(), 250);
+    EXPECT_EQ(memory.calls, 2);
+}
+
+TEST_F(Program, ExitCleansOutAndEndsAfterTheBeep) {
+    logic.Load();
+    controls.sl.SetValue(250);
+    logic.ExitClicked();
+    EXPECT_TRUE(process.ended);
+    EXPECT_EQ(process.beepsAtEnd, 1);
+    ASSERT_EQ(blocks.requests.size(), 2u);
+    EXPECT_EQ(blocks.requests[0].size, 303001u);
+    EXPECT_EQ(logic.Block().Size(), std::optional<std::size_t>(1));
+}
+
+TEST_F(Program, CleanTwiceReleasesEachBlockBeforeTakingTheNext) {
+    logic.Load();
+    controls.sl.SetValue(250);
+    logic.CleanClicked();
+    logic.CleanClicked();
+    EXPECT_EQ(sound.beeps, 2);
+    EXPECT_FALSE(process.ended);
+    EXPECT_EQ(blocks.released, (std::vector<std::size_t>{303001, 1, 303001}));
+    EXPECT_EQ(blocks.outstanding, 1u);
+}
+
+}  // namespace
+}  // namespace ozm

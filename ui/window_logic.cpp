@@ -1,0 +1,35 @@
+#include "window_logic.h"
+
+#include "core/captions.h"
+#include "core/refresh.h"
+
+namespace ozm {
+
+void WindowLogic::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    if (auto max = p_.controls.SliderMax()) p_.controls.SetSliderValue(*max);
+    RefreshMemoryInfo(p_.controls, p_.memory, p_.numbers);
+}
+
+void WindowLogic::Tick() { RefreshMemoryInfo(p_.controls, p_.memory, p_.numbers); }
+
+void WindowLogic::SliderClick() {
+    if (auto value = p_.controls.SliderValue()) p_.controls.SetCaption(Label::L4, caption::Amount(*value));
+}
+
+void WindowLogic::CleanClicked() { cleanOut_.CleanCommand(); }
+
+void WindowLogic::ExitClicked() { cleanOut_.ExitCommand(); }
+
+void WindowLogic::AboutClicked() {
+    p_.windows.HideMain();
+    p_.windows.ShowAbout();
+}
+
+void WindowLogic::AboutOk() {
+    p_.windows.ShowMain();
+    p_.windows.UnloadAbout();
+}
+
+}  // namespace ozm

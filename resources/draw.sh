@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Draws the program's icon and the About window's logo with ImageMagick and the DejaVu fonts
+# (Debian: imagemagick, fonts-dejavu-core, python3). The generated files are committed; run this again
+# only after changing a drawing.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+# No time stamps in the PNGs, so drawing twice gives the same bytes.
+png=(-define png:exclude-chunks=date,time,tIME +set date:create +set date:modify)
+
+# The icon: a memory module (green board, black chips, gold contacts), drawn pixel by
+# pixel for each size rather than scaled, so the small ones stay sharp.
+board='#0d3b12' face='#2e8b3a' chip='#1a1a1a' chiptop='#5a5a5a' pin='#c9a227'
+icon48="fill $board rectangle 2,11 45,34  fill $face rectangle 3,12 44,33
+  fill $chip rectangle 6,15 15,29 rectangle 19,15 28,29 rectangle 32,15 41,29
+  fill $chiptop rectangle 6,15 15,16 rectangle 19,15 28,16 rectangle 32,15 41,16
+  fill $pin rectangle 5,35 7,41 rectangle 10,35 12,41 rectangle 15,35 17,41 rectangle 20,35 22,41
+            rectangle 26,35 28,41 rectangle 31,35 33,41 rectangle 36,35 38,41 rectangle 41,35 43,41"
+icon32="fill $board rectangle 1,8 30,23  fill $face rectangle 2,9 29,22
+  fill $chip rectangle 4,11 9,20 rectangle 13,11 18,20 rectangle 22,11 27,20
+  fill $chiptop rectangle 4,11 9,11 rectangle 13,11 18,11 rectangle 22,11 27,11
+  fill $pin rectangle 3,24 4,28 rectangle 7,24 8,28 rectangle 11,24 12,28 rectangle 19,24 20,28
+            rectangle 23,24 24,28 rectangle 27,24 28,28"
+icon16="fill $board rectangle 0,4 15,11  fill $face rectangle 1,5 14,10
+  fill $chip rectangle 2,6 4,9 rectangle 7,6 8,9 rectangle 11,6 13,9
+  fill $pin rectangle 1,12 2,14 rectangle 4,12 5,14 rectangle 10,12 11,14 rectangle 13,12 14,14"
+for size in 48 32 16; do
+  var=icon$size
+  convert -size ${size}x${size} xc:none +antialias -draw "${!var}" "${png[@]}" "icon-$size.png"
+done
+# 256 colours (8 bits per pixel) in each image; transparency goes in the icon's mask.
+/usr/bin/python3 ico8.py ozmirel.ico icon-48.png icon-32.png icon-16.png
+
+# The logo: the name in large blue letters with a dark outline, the version on a soft grey
+# plate, on white; 198 x 152 pixels, 24-bit.
+name=Ozmirel version=1.3beta
+text=(-font "$font" -pointsize 41 -gravity north)
+convert -size 198x152 xc:'#0a2ea6' \( -size 198x46 gradient:'#6a98ff'-'#0a2ea6' \) \
+  -geometry +0+36 -composite "$tmp/fill.png"
+convert -size 198x152 xc:black "${text[@]}" -fill white -annotate +0+34 "$name" "$tmp/mask.png"
+convert -size 198x152 xc:none "${text[@]}" -fill none -stroke '#0a1540' -strokewidth 2 \
+  -annotate +0+34 "$name" "$tmp/outline.png"
+convert -size 198x152 xc:white "$tmp/fill.png" "$tmp/mask.png" -composite "$tmp/outline.png" -composite \
+  -stroke '#a0a0a0' -strokewidth 1 -fill '#dedede' -draw 'roundrectangle 49,102 149,130 7,7' \
+  -stroke none -fill '#3c3c3c' -font "$font" -pointsize 17 -gravity north -annotate +0+104 "$version" \
+  -alpha off -depth 8 -type TrueColor "${png[@]}" "$tmp/logo.png"
+cp "$tmp/logo.png" logo.png
+convert logo.png -alpha off -type TrueColor BMP3:logo.bmp

@@ -1,0 +1,98 @@
+#include "platform/windows/blocks.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace ozm::platform {
+namespace {
+
+// How many pages of [data, data + size) are in the working set, that is, in physical memory.
+std::size_t ResidentPages(const void* data, std::size_t size, std::size_t page) {
+    const auto first = reinterpret_cast<std::uintptr_t>(data) / page;
+    const auto last = (reinterpret_cast<std::uintptr_t>(data) + size - 1) / page;
+    std::vector<PSAPI_WORKING_SET_EX_INFORMATION> info(last - first + 1);
+    for (std::size_t i = 0; i < info.size(); ++i)
+        info[i].VirtualAddress = reinterpret_cast<void*>((first + i) * page);
+    if (!::QueryWorkingSetEx(::GetCurrentProcess(), info.data(),
+                             static_cast<DWORD>(info.size() * sizeof info[0])))
+        return 0;
+    std::size_t resident = 0;
+    for (const auto& i : info) resident += i.VirtualAttributes.Valid;
+    return resident;
+}
+
+std::size_t PagesSpanned(const void* data, std::size_t size, std::size_t page) {
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    return (at + size - 1) / page - at / page + 1;
+}
+
+TEST(ResidentPages, SeesPagesThatWereOnlyCommitted) {
+    // The check below is worth something only if an untouched commit fails it.
+    const std::size_t page = VirtualBlockSource().PageSize();
+    void* lazy = ::VirtualAlloc(nullptr, 64 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    ASSERT_NE(lazy, nullptr);
+    EXPECT_EQ(ResidentPages(lazy, 64 * page, page), 0u);
+    static_cast<volatile char*>(lazy)[5 * page] = 0;
+    EXPECT_EQ(ResidentPages(lazy, 64 * page, page), 1u);
+    ::VirtualFree(lazy, 0, MEM_RELEASE);
+}
+
+TEST(VirtualBlockSource, GivesExactZeroBlocksWithEveryPageResident) {
+    auto source = MakeBlockSource();
+    const std::size_t page = VirtualBlockSource().PageSize();
+    // One byte, the block sizes of amounts 1 and 1000, and sizes either side of page edges.
+    for (std::size_t size : {std::size_t{1}, std::size_t{1213}, page - 1, page, page + 1, std::size_t{1212001},
+                             std::size_t{64} * 1024 * 1024 + 1}) {
+        SCOPED_TRACE(size);
+        const auto block = source->Take(size);
+        ASSERT_TRUE(block.has_value());
+        ASSERT_NE(block->data, nullptr);
+        EXPECT_EQ(block->size, size);
+        EXPECT_EQ(ResidentPages(block->data, size, page), PagesSpanned(block->data, size, page));
+
+        MEMORY_BASIC_INFORMATION mbi{};
+        ASSERT_NE(::VirtualQuery(block->data, &mbi, sizeof mbi), 0u);
+        EXPECT_EQ(mbi.State, static_cast<DWORD>(MEM_COMMIT));
+        EXPECT_GE(mbi.RegionSize, size);
+        EXPECT_EQ(mbi.Protect, static_cast<DWORD>(PAGE_READWRITE));
+
+        const auto* bytes = static_cast<const unsigned char*>(block->data);
+        std::size_t nonZero = 0;
+        for (std::size_t i = 0; i < size; ++i) nonZero += bytes[i] != 0;
+        EXPECT_EQ(nonZero, 0u);
+        source->Release(*block);
+    }
+}
+
+TEST(VirtualBlockSource, ReleaseGivesTheAddressRangeBack) {
+    auto source = MakeBlockSource();
+    const auto block = source->Take(8 * 1024 * 1024);
+    ASSERT_TRUE(block.has_value());
+    source->Release(*block);
+    MEMORY_BASIC_INFORMATION mbi{};
+    ASSERT_NE(::VirtualQuery(block->data, &mbi, sizeof mbi), 0u);
+    EXPECT_EQ(mbi.State, static_cast<DWORD>(MEM_FREE));
+}
+
+TEST(VirtualBlockSource, RefusesWhatCannotBeCommitted) {
+    auto source = MakeBlockSource();
+    // A 32-bit process has 2 GB of address space in all, its own code included, so the block
+    // of the largest amount whose product fits can never be had in one piece.
+    for (std::size_t size : {std::size_t{2147483413}, std::size_t{0}}) {
+        SCOPED_TRACE(size);
+        EXPECT_FALSE(source->Take(size).has_value());
+    }
+    // A refusal leaves nothing behind: the source goes on giving blocks.
+    const auto after = source->Take(1212001);
+    ASSERT_TRUE(after.has_value());
+    source->Release(*after);
+}
+
+}  // namespace
+}  // namespace ozm::platform

@@ -213,10 +213,17 @@ bool AllZero(const Block& b) {
     return true;
 }
 
-MappedBlockSource::Options Roomy(bool kernelPopulate = true) {
+// This machine's own figures, so that a small test machine refuses rather than runs short.
+MappedBlockSource::Options Real(bool kernelPopulate = true) {
+    MappedBlockSource::Options o;
+    o.kernelPopulate = kernelPopulate;
+    return o;
+}
+
+// A machine with memory to spare, where something else is to refuse.
+MappedBlockSource::Options Roomy() {
     MappedBlockSource::Options o;
     o.figures = [] { return MachineFigures{64 * GiB, 64 * GiB, 0, {}}; };
-    o.kernelPopulate = kernelPopulate;
     return o;
 }
 
@@ -231,7 +238,7 @@ void PrintTo(const TakeCase& c, std::ostream* os) {
 class TakeTest : public ::testing::TestWithParam<TakeCase> {};
 
 TEST_P(TakeTest, EveryPageResidentAndZero) {
-    MappedBlockSource source(Roomy(GetParam().kernelPopulate));
+    MappedBlockSource source(Real(GetParam().kernelPopulate));
     const auto block = source.Take(GetParam().size);
     ASSERT_TRUE(block.has_value());
     EXPECT_EQ(block->size, GetParam().size);
@@ -251,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TakeTest,
                          });
 
 TEST(MappedBlockSource, ReleaseGivesTheMemoryBack) {
-    MappedBlockSource source(Roomy());
+    MappedBlockSource source(Real());
     const std::size_t size = 32 * MiB;
     const std::size_t before = ResidentBytes();
     const auto block = source.Take(size);
@@ -265,7 +272,7 @@ TEST(MappedBlockSource, ReleaseGivesTheMemoryBack) {
 }
 
 TEST(MappedBlockSource, RefusesNothingAndUnknownMachines) {
-    MappedBlockSource source(Roomy());
+    MappedBlockSource source(Real());
     EXPECT_EQ(source.Take(0), std::nullopt);
 
     MappedBlockSource::Options blind;
@@ -274,21 +281,13 @@ TEST(MappedBlockSource, RefusesNothingAndUnknownMachines) {
     EXPECT_EQ(unknown.Take(1), std::nullopt);
 }
 
-TEST(MappedBlockSource, TheRealMachineGrantsASmallBlock) {
-    MappedBlockSource source;
-    const auto block = source.Take(1 * MiB);
-    ASSERT_TRUE(block.has_value());
-    EXPECT_EQ(NonResidentPages(block->data, block->size), 0);
-    source.Release(*block);
-}
-
 // ---- The OOM mark, on the real file, in a child so the test process keeps its score ----
 
 TEST(MappedBlockSource, MarksTheProcessWhileItHoldsALargeBlock) {
     const auto run = RunInChild([] {
         auto score = [] { return ReadFile("/proc/self/oom_score_adj"); };
         std::string r = score();
-        MappedBlockSource source(Roomy());
+        MappedBlockSource source(Real());
         const auto tiny = source.Take(1);
         r += "|tiny " + score();
         const auto a = source.Take(4 * MiB);

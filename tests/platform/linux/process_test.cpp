@@ -12,7 +12,9 @@ namespace {
 
 TEST(EndProgram, EndsAtOnceAfterHandingOverBufferedOutput) {
     const auto run = ozm::testing::RunInChild([] {
-        std::atexit([] { ::write(1, "|atexit", 7); });
+        std::atexit([] {
+            if (::write(1, "|atexit", 7) < 0) std::abort();
+        });
         std::printf("buffered");  // no newline, and a pipe: still in stdio's buffer
         MakeProcess()->EndProgram();
         std::printf("|after");

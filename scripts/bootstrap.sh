@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core python3
+  libxcb1-dev fonts-dejavu-extra
   clang libclang-rt-14-dev
   dpkg-dev appstream desktop-file-utils zip unzip file
 )

@@ -1,0 +1,307 @@
+// The two windows as their design gives them: places, sizes, flags, texts, fonts, colours.
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QtTest>
+
+#include "ui/qt/click_slider.h"
+#include "ui/qt/form1.h"
+#include "ui/qt/form2.h"
+#include "ui/qt/gold_button.h"
+
+using namespace ozm::qt;
+
+class DesignTest : public QObject {
+    Q_OBJECT
+private slots:
+    void Windows_data();
+    void Windows();
+    void MainControlsInPlace_data();
+    void MainControlsInPlace();
+    void AboutControlsInPlace_data();
+    void AboutControlsInPlace();
+    void AboutControlsDoNotOverlap();
+    void Texts_data();
+    void Texts();
+    void Fonts_data();
+    void Fonts();
+    void FigureLabels();
+    void LongestFiguresFit_data();
+    void LongestFiguresFit();
+    void BarsShowOnlyTheirFill();
+    void SliderAsCreated();
+    void LinesAndPictures();
+    void OnlyTheSliderAndButtonsTakeFocus();
+};
+
+void DesignTest::Windows_data() {
+    QTest::addColumn<bool>("main");
+    QTest::addColumn<QRect>("client");
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Form1") << true << QRect(365, 329, 391, 168) << true;
+    QTest::newRow("Form2") << false << QRect(370, 312, 399, 203) << false;
+}
+
+void DesignTest::Windows() {
+    QFETCH(bool, main);
+    QFETCH(QRect, client);
+    QFETCH(bool, closeBox);
+    std::unique_ptr<QWidget> window;
+    if (main) {
+        window = std::make_unique<Form1>();
+    } else {
+        window = std::make_unique<Form2>();
+    }
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->parentWidget(), nullptr);
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));  // only the hints asked for
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QCOMPARE(flags.testFlag(Qt::WindowSystemMenuHint), closeBox);
+    QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), closeBox);
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(window->minimumSize(), client.size());
+    QCOMPARE(window->maximumSize(), client.size());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->geometry(), client);
+}
+
+void DesignTest::MainControlsInPlace_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QRect>("place");
+    QTest::newRow("L1") << "L1" << "Form1" << QRect(16, 16, 265, 17);
+    QTest::newRow("prbar") << "prbar" << "Form1" << QRect(16, 40, 267, 17);
+    QTest::newRow("L2") << "L2" << "Form1" << QRect(16, 64, 265, 17);
+    QTest::newRow("prbar2") << "prbar2" << "Form1" << QRect(16, 88, 265, 17);
+    QTest::newRow("L3") << "L3" << "Form1" << QRect(16, 112, 265, 17);
+    QTest::newRow("sl") << "sl" << "Form1" << QRect(8, 136, 137, 25);
+    QTest::newRow("L4") << "L4" << "Form1" << QRect(152, 144, 129, 17);
+    QTest::newRow("Frame1") << "Frame1" << "Form1" << QRect(288, 8, 97, 153);
+    QTest::newRow("Command1") << "Command1" << "Frame1" << QRect(8, 16, 81, 25);
+    QTest::newRow("Command2") << "Command2" << "Frame1" << QRect(8, 48, 81, 25);
+    QTest::newRow("Command3") << "Command3" << "Frame1" << QRect(8, 112, 81, 25);
+}
+
+void DesignTest::MainControlsInPlace() {
+    QFETCH(QString, name);
+    QFETCH(QString, container);
+    QFETCH(QRect, place);
+    Form1 form;
+    auto* control = form.findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget()->objectName(), container);
+    QCOMPARE(control->geometry(), place);
+}
+
+void DesignTest::AboutControlsInPlace_data() {
+    // Labels may grow to the right where the stand-in font needs it, up to `limit`.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("Image1") << "Image1" << QRect(8, 8, 198, 152) << 206;
+    QTest::newRow("Label1") << "Label1" << QRect(216, 8, 121, 17) << 392;
+    QTest::newRow("Label2") << "Label2" << QRect(216, 32, 137, 17) << 392;
+    QTest::newRow("Label4") << "Label4" << QRect(216, 64, 73, 17) << 392;
+    QTest::newRow("Label3") << "Label3" << QRect(216, 88, 81, 17) << 392;
+    QTest::newRow("Label5") << "Label5" << QRect(216, 120, 113, 17) << 392;
+    QTest::newRow("Label6") << "Label6" << QRect(216, 144, 105, 17) << 392;
+    QTest::newRow("GoldButton1") << "GoldButton1" << QRect(320, 168, 73, 25) << 393;
+    QTest::newRow("Label7") << "Label7" << QRect(8, 184, 97, 17) << 312;
+}
+
+void DesignTest::AboutControlsInPlace() {
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(int, limit);
+    Form2 form;
+    auto* control = form.findChild<QWidget*>(name);
+    QVERIFY(control);
+    const QRect got = control->geometry();
+    QCOMPARE(got.topLeft(), place.topLeft());
+    QCOMPARE(got.height(), place.height());
+    QVERIFY2(got.width() >= place.width(), qPrintable(name));
+    QVERIFY2(got.left() + got.width() <= limit, qPrintable(name));
+    if (auto* label = qobject_cast<QLabel*>(control); label && label->pixmap().isNull()) {
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= got.width(),
+                 qPrintable(name + " is cut off"));
+    }
+}
+
+void DesignTest::AboutControlsDoNotOverlap() {
+    Form2 form;
+    const QList<QWidget*> controls = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(controls.size(), 11);
+    for (QWidget* a : controls) {
+        for (QWidget* b : controls) {
+            if (a != b) QVERIFY2(!a->geometry().intersects(b->geometry()),
+                                 qPrintable(a->objectName() + " overlaps " + b->objectName()));
+        }
+    }
+}
+
+void DesignTest::Texts_data() {
+    QTest::addColumn<bool>("main");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Form1 caption") << true << "Form1" << "Ozmirel 1.3beta";
+    QTest::newRow("L1") << true << "L1" << "Использовано :";
+    QTest::newRow("L2") << true << "L2" << "Осталось:";
+    QTest::newRow("L3") << true << "L3" << "Всего:";
+    QTest::newRow("L4") << true << "L4" << " 0";
+    QTest::newRow("Command1") << true << "Command1" << "Почистить";
+    QTest::newRow("Command2") << true << "Command2" << "О программе";
+    QTest::newRow("Command3") << true << "Command3" << "Выход";
+    QTest::newRow("Frame1") << true << "Frame1" << "";
+    QTest::newRow("Form2 caption") << false << "Form2" << "О программе Ozmirel";
+    QTest::newRow("Label1") << false << "Label1" << "Идея и разработка:";
+    QTest::newRow("Label2") << false << "Label2" << "Ozmirel project";
+    QTest::newRow("Label3") << false << "Label3" << "ozmirel@example.org";
+    QTest::newRow("Label4") << false << "Label4" << "Мой e-mail:";
+    QTest::newRow("Label5") << false << "Label5" << "Сайт программы:";
+    QTest::newRow("Label6") << false << "Label6" << "<UnderConstruction>";
+    QTest::newRow("Label7") << false << "Label7" << "Январь 2003 год.";
+    QTest::newRow("GoldButton1") << false << "GoldButton1" << "OK";
+}
+
+void DesignTest::Texts() {
+    QFETCH(bool, main);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    Form1 form1;
+    Form2 form2;
+    QWidget* window = main ? static_cast<QWidget*>(&form1) : &form2;
+    QWidget* control = window->objectName() == name ? window : window->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QString shown;
+    if (control->isWindow()) {
+        shown = control->windowTitle();
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        shown = label->text();
+        QCOMPARE(label->textFormat(), Qt::PlainText);  // "<UnderConstruction>" is no markup
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        shown = button->text();
+    } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+        shown = frame->title();
+    }
+    QCOMPARE(shown, text);
+}
+
+void DesignTest::Fonts_data() {
+    QTest::addColumn<bool>("main");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("bold");
+    for (const char* n : {"L1", "L2", "Command1", "Command2", "Command3"}) QTest::newRow(n) << true << n << false;
+    for (const char* n : {"L3", "L4"}) QTest::newRow(n) << true << n << true;
+    for (const char* n : {"Label2", "Label3", "Label6", "Label7", "GoldButton1"})
+        QTest::newRow(n) << false << n << false;
+    for (const char* n : {"Label1", "Label4", "Label5"}) QTest::newRow(n) << false << n << true;
+}
+
+void DesignTest::Fonts() {
+    QFETCH(bool, main);
+    QFETCH(QString, name);
+    QFETCH(bool, bold);
+    Form1 form1;
+    Form2 form2;
+    QWidget* control = (main ? static_cast<QWidget*>(&form1) : &form2)->findChild<QWidget*>(name);
+    QVERIFY(control);
+    const QFont font = control->font();
+    QCOMPARE(font.families().value(0), QString("MS Sans Serif"));
+    QVERIFY(font.families().contains("DejaVu Sans"));  // present on every machine the bootstrap sets up
+    QCOMPARE(font.pointSizeF(), 8.25);
+    QCOMPARE(font.bold(), bold);
+}
+
+void DesignTest::FigureLabels() {
+    Form1 form;
+    const QColor buttonText = QApplication::palette().color(QPalette::ButtonText);
+    QCOMPARE(form.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+    QVERIFY(form.autoFillBackground());
+    for (QLabel* label : {form.L1, form.L2, form.L3, form.L4}) {
+        QVERIFY(label->autoFillBackground());  // opaque
+        QCOMPARE(label->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(label->palette().color(QPalette::WindowText), buttonText);
+        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QVERIFY(!label->wordWrap());
+        QVERIFY(label->fontMetrics().height() <= label->height());  // one whole line shows
+    }
+    // A caption longer than its label is cut off, it does not widen the label.
+    const QRect before = form.L4->geometry();
+    form.L4->setText(QString(" Почистить: ") + QString(40, '9'));
+    QCOMPARE(form.L4->geometry(), before);
+}
+
+void DesignTest::LongestFiguresFit_data() {
+    // The widest captions the refresh writes: byte counts at their cap, 100 percent.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("L1") << "L1" << "Использовано: 2097152 Кб. (   100%).";
+    QTest::newRow("L2") << "L2" << "Свободно:  2 097 152 Кб. ( 100% ).";
+    QTest::newRow("L3") << "L3" << "Всего:  2 097 152 Кб.";
+    QTest::newRow("L4") << "L4" << " Почистить: 2077152";
+}
+
+void DesignTest::LongestFiguresFit() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    Form1 form;
+    auto* label = form.findChild<QLabel*>(name);
+    QVERIFY(label);
+    QVERIFY2(label->fontMetrics().horizontalAdvance(caption) <= label->width(),
+             qPrintable(QString("%1 px in %2").arg(label->fontMetrics().horizontalAdvance(caption)).arg(label->width())));
+}
+
+void DesignTest::BarsShowOnlyTheirFill() {
+    Form1 form;
+    for (QProgressBar* bar : {form.prbar, form.prbar2}) {
+        QVERIFY(!bar->isTextVisible());
+        QCOMPARE(bar->orientation(), Qt::Horizontal);
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->value(), 0);
+    }
+}
+
+void DesignTest::SliderAsCreated() {
+    Form1 form;
+    QCOMPARE(form.sl->orientation(), Qt::Horizontal);
+    QCOMPARE(form.sl->minimum(), 0);
+    QCOMPARE(form.sl->maximum(), 64000);
+    QCOMPARE(form.Timer1->interval(), 1000);
+    QVERIFY(form.Timer1->isActive());  // counting from creation, before any showing
+}
+
+void DesignTest::LinesAndPictures() {
+    Form2 form;
+    QCOMPARE(form.Line1[0]->geometry(), QRect(216, 56, 177, 1));
+    QCOMPARE(form.Line1[1]->geometry(), QRect(216, 112, 177, 1));
+    for (QWidget* line : form.Line1) {
+        QVERIFY(line->autoFillBackground());
+        QCOMPARE(line->palette().color(QPalette::Window), QColor(64, 64, 64));
+    }
+    QCOMPARE(form.Image1->pixmap().size(), QSize(198, 152));
+    QCOMPARE(form.Image1->size(), QSize(198, 152));  // shown at its own size
+    QCOMPARE(form.Image1->pixmap().toImage().pixelColor(0, 0), QColor(Qt::white));
+    QCOMPARE(form.Label2->toolTip(), QString("Нажми чтобы написать письмо."));
+
+    Form1 main;
+    const QList<QSize> sizes = main.windowIcon().availableSizes();
+    for (int side : {16, 32, 48}) QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+}
+
+void DesignTest::OnlyTheSliderAndButtonsTakeFocus() {
+    Form1 form1;
+    Form2 form2;
+    for (QWidget* window : {static_cast<QWidget*>(&form1), static_cast<QWidget*>(&form2)}) {
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            const bool takes = qobject_cast<QSlider*>(control) || qobject_cast<GoldButton*>(control);
+            QCOMPARE(control->focusPolicy() != Qt::NoFocus, takes);
+        }
+    }
+}
+
+QTEST_MAIN(DesignTest)
+#include "design_test.moc"

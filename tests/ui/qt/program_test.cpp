@@ -1,0 +1,417 @@
+// The Linux program's real widgets and window logic, over fake platform ports.
+#include "ui/qt/program.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+#include "slider_helpers.h"
+#include "tests/support/fakes.h"
+#include "ui/qt/click_slider.h"
+#include "ui/qt/gold_button.h"
+
+using namespace ozm;
+using ozm::qt::Program;
+
+namespace {
+
+constexpr std::uint32_t kTotal523760 = 536330240;  // 523,760 KB
+constexpr std::uint32_t kAvail196608 = 201326592;
+
+// One program on fake ports, as main() builds it on the real ones.
+struct Rig {
+    fake::Memory memory{62, kTotal523760, kAvail196608};
+    fake::Numbers numbers;
+    fake::BlockSource blocks;
+    fake::Sound sound;
+    fake::Process process{&sound};
+    std::unique_ptr<Program> program;
+
+    void Build() { program = std::make_unique<Program>(qt::PlatformPorts{memory, numbers, blocks, sound, process}); }
+    void Start() {
+        if (!program) Build();
+        program->Start();
+    }
+    qt::Form1& Main() { return program->Main(); }
+    // Timer1's tick without waiting a second for it.
+    void Tick() { QVERIFY(QMetaObject::invokeMethod(Main().Timer1, "timeout", Qt::DirectConnection)); }
+    QString Requests() const {
+        QStringList out;
+        for (const auto& r : blocks.requests) out << QString("%1%2").arg(r.size).arg(r.granted ? "+" : "-");
+        return out.join(",");
+    }
+};
+
+QString Amount(int value) { return QString(" Почистить: %1").arg(value); }
+
+// Records what the window showed the first time it appeared.
+struct FirstShow : QObject {
+    qt::Form1& form;
+    fake::Memory& memory;
+    QString l4;
+    int snapshots = -1;
+    FirstShow(qt::Form1& f, fake::Memory& m) : form(f), memory(m) { form.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && snapshots < 0) {
+            l4 = form.L4->text();
+            snapshots = memory.calls;
+        }
+        return false;
+    }
+};
+
+void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+}  // namespace
+
+class ProgramTest : public QObject {
+    Q_OBJECT
+private slots:
+    void StartShowsTheFirstFigures_data();
+    void StartShowsTheFirstFigures();
+    void SliderClickWritesTheAmountKeyboardWaitsForTheTick_data();
+    void SliderClickWritesTheAmountKeyboardWaitsForTheTick();
+    void CleanTakesTheAmount_data();
+    void CleanTakesTheAmount();
+    void AboutWaitOk();
+    void AboutTwiceIsFreshEachTime();
+    void ClosingAboutActsAsOk();
+    void ClickingTheAboutTextsDoesNothing();
+    void ExitCleansBeepsThenEnds_data();
+    void ExitCleansBeepsThenEnds();
+    void ClosingTheMainWindowEndsWithNoCleanOut();
+    void FocusStartsOnTheSliderAndTabsThroughTheButtons();
+    void ScreenReaderReadsFiguresAndReachesCommands();
+};
+
+void ProgramTest::StartShowsTheFirstFigures_data() {
+    QTest::addColumn<bool>("snapshot");
+    QTest::addColumn<uint>("total");
+    QTest::addColumn<uint>("avail");
+    QTest::addColumn<uint>("load");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("l3");
+    QTest::addColumn<int>("used");
+    QTest::addColumn<int>("free");
+    QTest::newRow("523,760 KB") << true << uint(kTotal523760) << uint(kAvail196608) << 62u << 503760 << 64000
+                                << "Всего:   523 760 Кб." << 62 << 38;
+    QTest::newRow("60,000 KB") << true << 61440000u << 30720000u << 50u << 40000 << 40000
+                               << "Всего:   60 000 Кб." << 50 << 50;
+    QTest::newRow("no snapshot") << false << 0u << 0u << 0u << 0 << 0 << "Всего:     Кб." << 0 << 0;
+}
+
+void ProgramTest::StartShowsTheFirstFigures() {
+    QFETCH(bool, snapshot);
+    QFETCH(uint, total);
+    QFETCH(uint, avail);
+    QFETCH(uint, load);
+    QFETCH(int, max);
+    QFETCH(int, value);
+    QFETCH(QString, l3);
+    QFETCH(int, used);
+    QFETCH(int, free);
+    Rig rig;
+    rig.memory = fake::Memory(load, total, avail);
+    rig.memory.available = snapshot;
+    rig.Build();
+    FirstShow first(rig.Main(), rig.memory);
+    QVERIFY(!rig.Main().isVisible());
+    rig.Start();
+
+    QVERIFY(rig.Main().isVisible());
+    QCOMPARE(first.snapshots, 1);  // the load steps ran before the window first showed
+    QCOMPARE(first.l4, Amount(value));
+    QCOMPARE(rig.Main().sl->maximum(), max);
+    QCOMPARE(rig.Main().sl->value(), value);
+    QCOMPARE(rig.Main().L3->text(), l3);
+    QCOMPARE(rig.Main().prbar->value(), used);
+    QCOMPARE(rig.Main().prbar2->value(), free);
+    QVERIFY(rig.Main().L1->text().startsWith("Использовано: "));
+    QVERIFY(rig.Main().L2->text().startsWith("Свободно: "));
+}
+
+enum class Move { BesideThumb, DragReleasedOver, DragReleasedOutside, Right, PageDown, End, Home };
+Q_DECLARE_METATYPE(Move)
+
+void ProgramTest::SliderClickWritesTheAmountKeyboardWaitsForTheTick_data() {
+    QTest::addColumn<Move>("move");
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("click beside the thumb") << Move::BesideThumb << true;
+    QTest::newRow("drag, released over the slider") << Move::DragReleasedOver << true;
+    QTest::newRow("drag, released below it") << Move::DragReleasedOutside << false;
+    QTest::newRow("right arrow") << Move::Right << false;
+    QTest::newRow("page down") << Move::PageDown << false;
+    QTest::newRow("end") << Move::End << false;
+    QTest::newRow("home") << Move::Home << false;
+}
+
+void ProgramTest::SliderClickWritesTheAmountKeyboardWaitsForTheTick() {
+    QFETCH(Move, move);
+    QFETCH(bool, atOnce);
+    Rig rig;
+    rig.Start();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.Main()));
+    qt::ClickSlider* sl = rig.Main().sl;
+    switch (move) {
+        case Move::BesideThumb: ClickBesideThumb(sl); break;
+        case Move::DragReleasedOver: DragThumb(sl, 40, ThumbRect(*sl).center() + QPoint(40, 0)); break;
+        case Move::DragReleasedOutside: DragThumb(sl, 40, ThumbRect(*sl).center() + QPoint(40, 50)); break;
+        case Move::Right: QTest::keyClick(sl, Qt::Key_Right); break;
+        case Move::PageDown: QTest::keyClick(sl, Qt::Key_PageDown); break;
+        case Move::End: QTest::keyClick(sl, Qt::Key_End); break;
+        case Move::Home: QTest::keyClick(sl, Qt::Key_Home); break;
+    }
+    const int moved = sl->value();
+    QVERIFY2(moved != 64000, "the gesture did not move the thumb");
+    QCOMPARE(rig.blocks.requests.size(), 0u);
+    QCOMPARE(rig.Main().L4->text(), atOnce ? Amount(moved) : Amount(64000));
+    rig.Tick();
+    QCOMPARE(rig.Main().L4->text(), Amount(moved));
+    QCOMPARE(sl->value(), moved);
+}
+
+void ProgramTest::CleanTakesTheAmount_data() {
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<long long>("limit");
+    QTest::addColumn<bool>("bySpace");
+    QTest::addColumn<QString>("requests");
+    QTest::addColumn<int>("after");
+    QTest::newRow("250") << 250 << -1LL << false << "303001+,1+" << 250;
+    QTest::newRow("250 by Space") << 250 << -1LL << true << "303001+,1+" << 250;
+    QTest::newRow("0 takes the whole range") << 0 << -1LL << false << "610557121+,1+" << 503760;
+    QTest::newRow("block refused") << 250 << 1000LL << false << "303001-,1+" << 250;
+}
+
+void ProgramTest::CleanTakesTheAmount() {
+    QFETCH(int, amount);
+    QFETCH(long long, limit);
+    QFETCH(bool, bySpace);
+    QFETCH(QString, requests);
+    QFETCH(int, after);
+    Rig rig;
+    rig.blocks.limit = limit;
+    rig.Start();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.Main()));
+    rig.Main().sl->setValue(amount);  // as the user left it
+    const QString l4 = rig.Main().L4->text();
+
+    if (bySpace) {
+        QTest::keyClick(rig.Main().Command1, Qt::Key_Space);
+    } else {
+        QTest::mouseClick(rig.Main().Command1, Qt::LeftButton);
+    }
+    QCOMPARE(rig.Requests(), requests);
+    QCOMPARE(rig.program->Logic().Block().Size(), std::optional<std::size_t>(1));
+    QCOMPARE(rig.sound.beeps, 1);
+    QVERIFY(!rig.process.ended);
+    QCOMPARE(rig.Main().sl->value(), after);
+    QCOMPARE(rig.Main().L4->text(), l4);  // the command refreshes nothing
+    QVERIFY(rig.Main().isVisible());
+}
+
+void ProgramTest::AboutWaitOk() {
+    Rig rig;
+    rig.Start();
+    qt::Form1& main = rig.Main();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.sl->setValue(1234);
+    const QRect place = main.geometry();
+
+    QTest::mouseClick(main.Command2, Qt::LeftButton);
+    QVERIFY(!main.isVisible());
+    QPointer<qt::Form2> about = rig.program->About();
+    QVERIFY(about);
+    QVERIFY(about->isVisible());
+    QCOMPARE(about->geometry(), QRect(370, 312, 399, 203));
+
+    // The machine changes while the About window is up; Timer1 goes on ticking.
+    rig.memory.load = 30;
+    rig.memory.avail = 375390208;  // 366,592 KB
+    const int snapshots = rig.memory.calls;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.memory.calls > snapshots, 5000);
+    QCOMPARE(main.L2->text(), QString("Свободно:   366 592 Кб. ( 70% )."));
+
+    QTest::mouseClick(about->GoldButton1, Qt::LeftButton);
+    QVERIFY(main.isVisible());
+    QCOMPARE(main.geometry(), place);
+    QCOMPARE(rig.program->About(), nullptr);
+    QVERIFY(!about->isVisible());
+    FlushDeletes();
+    QVERIFY(!about);  // unloaded, not merely hidden
+    QCOMPARE(main.sl->value(), 1234);  // the load steps did not run again
+    QCOMPARE(main.prbar->value(), 30);
+    QCOMPARE(main.L1->text(), QString("Использовано: 157168 Кб. (   30%)."));
+    QCOMPARE(rig.sound.beeps, 0);
+    QCOMPARE(rig.blocks.requests.size(), 0u);
+}
+
+void ProgramTest::AboutTwiceIsFreshEachTime() {
+    Rig rig;
+    rig.Start();
+    QTest::mouseClick(rig.Main().Command2, Qt::LeftButton);
+    QPointer<qt::Form2> first = rig.program->About();
+    first->move(10, 10);  // wherever the user may have dragged it
+    first->GoldButton1->click();
+    FlushDeletes();
+    QVERIFY(!first);
+
+    QTest::mouseClick(rig.Main().Command2, Qt::LeftButton);
+    qt::Form2* second = rig.program->About();
+    QVERIFY(second);
+    QVERIFY(second->isVisible());
+    QCOMPARE(second->geometry(), QRect(370, 312, 399, 203));
+    QVERIFY(!rig.Main().isVisible());
+    second->GoldButton1->click();
+    QVERIFY(rig.Main().isVisible());
+}
+
+void ProgramTest::ClosingAboutActsAsOk() {
+    Rig rig;
+    rig.Start();
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QTest::mouseClick(rig.Main().Command2, Qt::LeftButton);
+    QPointer<qt::Form2> about = rig.program->About();
+    QVERIFY(about->close());  // what the window manager's close and Alt+F4 come to
+    QVERIFY(rig.Main().isVisible());
+    QCOMPARE(rig.program->About(), nullptr);
+    FlushDeletes();
+    QVERIFY(!about);
+    QCOMPARE(lastClosed.count(), 0);
+    QVERIFY(!rig.process.ended);
+}
+
+void ProgramTest::ClickingTheAboutTextsDoesNothing() {
+    Rig rig;
+    rig.Start();
+    QTest::mouseClick(rig.Main().Command2, Qt::LeftButton);
+    qt::Form2* about = rig.program->About();
+    for (QWidget* w : {static_cast<QWidget*>(about->Label2), static_cast<QWidget*>(about->Label3),
+                       static_cast<QWidget*>(about->Image1), about->Line1[0]}) {
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+    QTest::keyClick(about, Qt::Key_Return);  // no default button
+    QTest::keyClick(about, Qt::Key_Escape);  // no cancel button
+    QCOMPARE(rig.program->About(), about);
+    QVERIFY(about->isVisible());
+    QVERIFY(!rig.Main().isVisible());
+}
+
+void ProgramTest::ExitCleansBeepsThenEnds_data() {
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<QString>("requests");
+    QTest::newRow("100") << 100 << "121201+,1+";
+    QTest::newRow("100,000") << 100000 << "121200001+,1+";
+    QTest::newRow("0 takes the whole range") << 0 << "610557121+,1+";
+}
+
+void ProgramTest::ExitCleansBeepsThenEnds() {
+    QFETCH(int, amount);
+    QFETCH(QString, requests);
+    Rig rig;
+    rig.Start();
+    rig.Main().sl->setValue(amount);
+    QTest::mouseClick(rig.Main().Command3, Qt::LeftButton);
+    QCOMPARE(rig.Requests(), requests);
+    QVERIFY(rig.process.ended);
+    QCOMPARE(rig.process.beepsAtEnd, 1);  // the beep came before the end
+}
+
+void ProgramTest::ClosingTheMainWindowEndsWithNoCleanOut() {
+    Rig rig;
+    rig.Start();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.Main()));
+    // As in main(): the close box is used while the event loop runs, and the loop ends.
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QTimer::singleShot(0, &rig.Main(), [&] { rig.Main().close(); });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, qApp, &QCoreApplication::quit);
+    giveUp.start(5000);
+    QApplication::exec();
+    QVERIFY2(giveUp.isActive(), "closing the main window did not end the event loop");
+    QCOMPARE(lastClosed.count(), 1);
+    QVERIFY(!rig.Main().isVisible());
+    QCOMPARE(rig.sound.beeps, 0);
+    QCOMPARE(rig.blocks.requests.size(), 0u);
+    QVERIFY(!rig.process.ended);
+}
+
+void ProgramTest::FocusStartsOnTheSliderAndTabsThroughTheButtons() {
+    Rig rig;
+    rig.Start();
+    qt::Form1& main = rig.Main();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QCOMPARE(QApplication::focusWidget(), main.sl);
+    const QList<QWidget*> order{main.Command1, main.Command2, main.Command3, main.sl};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    // Space on a focused button runs its command: About from the keyboard alone.
+    QTest::keyClick(main.sl, Qt::Key_Tab);
+    QTest::keyClick(main.Command1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), main.Command2);
+    QTest::keyClick(main.Command2, Qt::Key_Space);
+    qt::Form2* about = rig.program->About();
+    QVERIFY(about);
+    QVERIFY(QTest::qWaitForWindowActive(about));
+    QCOMPARE(QApplication::focusWidget(), about->GoldButton1);
+    QTest::keyClick(about->GoldButton1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), about->GoldButton1);  // the only control that takes it
+    QTest::keyClick(about->GoldButton1, Qt::Key_Space);
+    QVERIFY(main.isVisible());
+}
+
+void ProgramTest::ScreenReaderReadsFiguresAndReachesCommands() {
+    Rig rig;
+    rig.Start();
+    qt::Form1& main = rig.Main();
+
+    const struct {
+        QWidget* widget;
+        QAccessible::Role role;
+        QString name;
+        int value;
+    } figures[] = {
+        {main.prbar, QAccessible::ProgressBar, main.L1->text(), 62},
+        {main.prbar2, QAccessible::ProgressBar, main.L2->text(), 38},
+        {main.sl, QAccessible::Slider, "Почистить: 64000", 64000},
+    };
+    for (const auto& f : figures) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(f.widget);
+        QVERIFY(a);
+        QCOMPARE(a->role(), f.role);
+        QCOMPARE(a->text(QAccessible::Name), f.name);
+        QVERIFY(a->valueInterface());
+        QCOMPARE(a->valueInterface()->currentValue().toInt(), f.value);
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(main.sl)->valueInterface()->maximumValue().toInt(), 503760);
+    // The names follow the figures.
+    rig.memory.load = 30;
+    rig.Tick();
+    QCOMPARE(QAccessible::queryAccessibleInterface(main.prbar)->text(QAccessible::Name), main.L1->text());
+    QCOMPARE(QAccessible::queryAccessibleInterface(main.prbar)->valueInterface()->currentValue().toInt(), 30);
+
+    for (qt::GoldButton* b : {main.Command1, main.Command2, main.Command3}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), b->text());
+        QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    QAccessible::queryAccessibleInterface(main.Command2)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(rig.program->About());  // the press is animated, so the click comes a moment later
+    QCOMPARE(QAccessible::queryAccessibleInterface(rig.program->About()->Label2)->text(QAccessible::Description),
+             QString("Нажми чтобы написать письмо."));
+}
+
+QTEST_MAIN(ProgramTest)
+#include "program_test.moc"

@@ -1,0 +1,172 @@
+#include "form1.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "click_slider.h"
+#include "gold_button.h"
+#include "look.h"
+
+namespace ozm::qt {
+
+// The controls as the logic sees them: the models hold the rules (Value kept inside
+// Min..Max, bars refusing values outside 0..100) and the widgets show the models.
+class Form1::WidgetControls : public ozm::Controls {
+public:
+    explicit WidgetControls(Form1& form) : f_(form) {
+        ShowSlider();
+        // The user's moves reach the model at once, so the Clean command reads the thumb's place.
+        moved_ = QObject::connect(f_.sl, &QSlider::valueChanged, [this](int value) { sl_.SetValue(value); });
+    }
+    ~WidgetControls() override { QObject::disconnect(moved_); }
+
+    bool SetCaption(Label label, const std::string& text) override {
+        const QString caption = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        switch (label) {
+            case Label::L1:
+                f_.L1->setText(caption);
+                f_.prbar->setAccessibleName(caption);  // a screen reader names each bar by its figure
+                break;
+            case Label::L2:
+                f_.L2->setText(caption);
+                f_.prbar2->setAccessibleName(caption);
+                break;
+            case Label::L3: f_.L3->setText(caption); break;
+            case Label::L4:
+                f_.L4->setText(caption);
+                f_.sl->setAccessibleName(caption.trimmed());
+                break;
+        }
+        return true;
+    }
+    bool SetSliderMax(std::int32_t max) override {
+        if (!sl_.SetMax(max)) return false;
+        ShowSlider();
+        return true;
+    }
+    std::optional<std::int32_t> SliderMax() override { return sl_.Max(); }
+    bool SetSliderValue(std::int32_t value) override {
+        sl_.SetValue(value);
+        ShowSlider();
+        return true;
+    }
+    std::optional<std::int32_t> SliderValue() override { return sl_.Value(); }
+    bool SetBarValue(Bar bar, float value) override {
+        ProgressBarModel& model = bar == Bar::prbar ? prbar_ : prbar2_;
+        if (!model.SetValue(value)) return false;
+        QProgressBar* widget = bar == Bar::prbar ? f_.prbar : f_.prbar2;
+        widget->setValue(static_cast<int>(std::lround(model.FilledShare() * widget->maximum())));
+        return true;
+    }
+
+private:
+    void ShowSlider() {
+        const QSignalBlocker quiet(f_.sl);
+        f_.sl->setRange(sl_.Min(), sl_.Max());
+        f_.sl->setValue(sl_.Value());
+        // Steps follow the range, so a few presses or clicks cross it whatever the machine.
+        const int span = sl_.Max() - sl_.Min();
+        f_.sl->setSingleStep(std::max(1, span / 100));
+        f_.sl->setPageStep(std::max(1, span / 10));
+        f_.sl->setTickInterval(std::max(1, span / 10));
+    }
+
+    Form1& f_;
+    QMetaObject::Connection moved_;
+    SliderModel sl_{0, 64000};
+    ProgressBarModel prbar_, prbar2_;
+};
+
+namespace {
+
+QLabel* FigureLabel(QWidget* parent, const char* name, const QString& caption, QRect place, bool bold) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setFont(DesignFont(bold));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, kLabelBack);
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::ButtonText));
+    label->setPalette(palette);
+    return label;
+}
+
+QProgressBar* Bar(QWidget* parent, const char* name, QRect place) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(name);
+    bar->setGeometry(place);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    bar->setFocusPolicy(Qt::NoFocus);
+    return bar;
+}
+
+GoldButton* Button(QWidget* parent, const char* name, const QString& caption, QRect place) {
+    auto* button = new GoldButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    return button;
+}
+
+}  // namespace
+
+Form1::Form1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName("Form1");
+    setWindowTitle("Ozmirel 1.3beta");
+    setWindowIcon(ProgramIcon());
+    setFont(DesignFont());
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+    // The client area, placed where the design puts it; the window manager may still adjust.
+    setGeometry(Twips(5475, 4935, 5865, 2520));
+    setFixedSize(Px(5865), Px(2520));
+
+    L1 = FigureLabel(this, "L1", "Использовано :", Twips(240, 240, 3975, 255), false);
+    prbar = Bar(this, "prbar", Twips(240, 600, 4005, 255));
+    L2 = FigureLabel(this, "L2", "Осталось:", Twips(240, 960, 3975, 255), false);
+    prbar2 = Bar(this, "prbar2", Twips(240, 1320, 3975, 255));
+    L3 = FigureLabel(this, "L3", "Всего:", Twips(240, 1680, 3975, 255), true);
+    sl = new ClickSlider(this);
+    sl->setObjectName("sl");
+    sl->setGeometry(Twips(120, 2040, 2055, 375));
+    L4 = FigureLabel(this, "L4", " 0", Twips(2280, 2160, 1935, 255), true);
+
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName("Frame1");
+    Frame1->setGeometry(Twips(4320, 120, 1455, 2295));
+    Frame1->setFocusPolicy(Qt::NoFocus);
+    Command1 = Button(Frame1, "Command1", "Почистить", Twips(120, 240, 1215, 375));
+    Command2 = Button(Frame1, "Command2", "О программе", Twips(120, 720, 1215, 375));
+    Command3 = Button(Frame1, "Command3", "Выход", Twips(120, 1680, 1215, 375));
+
+    setTabOrder(sl, Command1);
+    setTabOrder(Command1, Command2);
+    setTabOrder(Command2, Command3);
+    sl->setFocus();
+
+    controls_ = new WidgetControls(*this);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(1000);
+    Timer1->start();
+}
+
+Form1::~Form1() { delete controls_; }
+
+ozm::Controls& Form1::Controls() { return *controls_; }
+
+}  // namespace ozm::qt

@@ -1,0 +1,45 @@
+#pragma once
+#include <QWidget>
+
+#include "core/ports.h"
+#include "ui/slider_model.h"
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+namespace ozm::qt {
+
+class ClickSlider;
+class GoldButton;
+
+// The main window: the figures, the slider, the three commands and Timer1. It only shows
+// what the window logic writes through Controls(); the Program wires its events.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    ozm::Controls& Controls();
+
+    QLabel* L1;
+    QLabel* L2;
+    QLabel* L3;
+    QLabel* L4;
+    QProgressBar* prbar;
+    QProgressBar* prbar2;
+    ClickSlider* sl;
+    QGroupBox* Frame1;
+    GoldButton* Command1;
+    GoldButton* Command2;
+    GoldButton* Command3;
+    QTimer* Timer1;
+
+private:
+    class WidgetControls;
+    WidgetControls* controls_;
+};
+
+}  // namespace ozm::qt

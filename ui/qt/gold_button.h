@@ -1,0 +1,19 @@
+#pragma once
+#include <QAbstractButton>
+
+namespace ozm::qt {
+
+// The skinned push button of both windows: a painted gold face with hover, pressed and
+// focus states and the caption centred. Clicks come from the mouse and from Space, as with
+// any QAbstractButton; Enter is not bound, so no window gets a default button.
+class GoldButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit GoldButton(const QString& caption, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace ozm::qt

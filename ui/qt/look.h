@@ -1,0 +1,28 @@
+#pragma once
+// The windows' stored design: places in twips, the fonts and the fixed colours.
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QRect>
+
+namespace ozm::qt {
+
+// 15 twips to the pixel at 96 dpi; Qt scales these pixels on denser screens.
+constexpr int Px(int twips) { return twips / 15; }
+constexpr QRect Twips(int left, int top, int width, int height) {
+    return {Px(left), Px(top), Px(width), Px(height)};
+}
+
+// "MS Sans Serif" 8.25 pt, with stand-ins of similar width where it is missing.
+QFont DesignFont(bool bold = false);
+
+// Makes the icon and the logo reachable under :/ozmirel/.
+void UseResources();
+
+// The program's icon in its 48, 32 and 16 pixel images.
+QIcon ProgramIcon();
+
+inline const QColor kLabelBack{0xC0, 0xC0, 0xC0};
+inline const QColor kLineColour{64, 64, 64};
+
+}  // namespace ozm::qt

@@ -1,0 +1,23 @@
+#include <QApplication>
+
+#include "look.h"
+#include "platform/platform.h"
+#include "program.h"
+#include "qt_sound.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName("org.example.Ozmirel");
+    QApplication::setWindowIcon(ozm::qt::ProgramIcon());
+
+    auto memory = ozm::platform::MakeMemorySource();
+    auto numbers = ozm::platform::MakeNumberConventions();
+    auto blocks = ozm::platform::MakeBlockSource();
+    auto process = ozm::platform::MakeProcess();
+    ozm::qt::QtSound sound;
+
+    ozm::qt::Program program({*memory, *numbers, *blocks, sound, *process});
+    program.Start();
+    // Closing Form1 ends the loop and the program, with no clean-out.
+    return app.exec();
+}

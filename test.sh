@@ -21,4 +21,18 @@ echo "== tests: windows (Wine)"
 # The window tests need a display; Wine gets a virtual one.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows -j "$jobs" || status=1
 
+# The Linux suite again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer,
+# then each fuzz target for a bounded time from its committed seeds (clang, libFuzzer).
+for preset in linux-asan linux-fuzz; do
+  echo "== build: $preset"
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"; }; then
+    echo "== build failed: $preset"
+    status=1
+    continue
+  fi
+  echo "== tests: $preset"
+  ctest --preset "$preset" -j "$jobs" || status=1
+done
+cat build/linux-fuzz/tests/fuzz/run/*/summary 2>/dev/null
+
 exit $status

@@ -45,9 +45,9 @@ bool ParseMeminfo(std::string_view text, MEMORYSTATUS& status) {
     if (!total || !avail || *total == 0 || *avail > *total) return false;
 
     const std::uint64_t totalBytes = *total * 1024, availBytes = *avail * 1024;
-    const std::uint64_t used = totalBytes - availBytes;
-    // Whole percent in use, rounded to nearest; within 0..100 as avail <= total.
-    const std::uint64_t load = (used * 100 + totalBytes / 2) / totalBytes;
+    // Whole percent in use, rounded to nearest; within 0..100 as avail <= total. Worked out in
+    // kilobytes (the same figure) so that times 100 cannot wrap as it could in bytes.
+    const std::uint64_t load = ((*total - *avail) * 100 + *total / 2) / *total;
     status.dwMemoryLoad = static_cast<std::uint32_t>(std::min<std::uint64_t>(load, 100));
     status.dwTotalPhys = static_cast<std::uint32_t>(std::min<std::uint64_t>(totalBytes, kByteCountCap));
     status.dwAvailPhys = static_cast<std::uint32_t>(std::min<std::uint64_t>(availBytes, kByteCountCap));

@@ -51,6 +51,24 @@ TEST(ParseMeminfo, LoadStaysWithinRange) {
     EXPECT_EQ(s.dwMemoryLoad, 0u);
 }
 
+// Far beyond any machine, but the percent must still come out right: in bytes, times 100 wrapped.
+TEST(ParseMeminfo, LoadOfHugeFiguresDoesNotWrap) {
+    const struct {
+        const char* text;
+        std::uint32_t load;
+    } cases[] = {
+        {"MemTotal: 246804359738367 kB\nMemAvailable: 0 kB\n", 100},
+        {"MemTotal: 18014398509481979 kB\nMemAvailable: 9007199254740990 kB\n", 50},
+        {"MemTotal: 18014398509481979 kB\nMemAvailable: 18014398509481979 kB\n", 0},
+    };
+    for (const auto& c : cases) {
+        MEMORYSTATUS s = Zeros();
+        ASSERT_TRUE(ParseMeminfo(c.text, s)) << c.text;
+        EXPECT_EQ(s.dwMemoryLoad, c.load) << c.text;
+        EXPECT_EQ(s.dwTotalPhys, 2147483647u);
+    }
+}
+
 TEST(ParseMeminfo, BrokenInputIsNoSnapshot) {
     const char* broken[] = {
         "",

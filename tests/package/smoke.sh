@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# smoke.sh PROGRAM [ARGS...]: starts an installed program on a virtual display (run it under
+# xvfb-run) as a person would meet it: the main window comes up with its title, About shows the
+# logo from the program's own resources, OK brings the main window back, Exit ends it cleanly.
+set -uo pipefail
+fail() { echo "smoke: $*" >&2; exit 1; }
+shots=${SMOKE_SHOTS:-$(mktemp -d)}
+
+"$@" >/dev/null 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null' EXIT
+
+main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ozmirel 1\.3beta$' 2>/dev/null | head -n 1)
+[ -n "$main" ] || fail "no main window titled 'Ozmirel 1.3beta'"
+sleep 1.5
+
+# Command2 ("О программе") sits at the middle of (296,56)-(377,81) in the client area.
+xdotool mousemove --window "$main" 336 68 click 1
+about=$(timeout 10 xdotool search --sync --onlyvisible --name '^О программе Ozmirel$' 2>/dev/null | head -n 1)
+[ -n "$about" ] || fail "About did not open the window 'О программе Ozmirel'"
+sleep 0.5
+import -window "$about" "$shots/about.png" 2>/dev/null || fail "could not capture the About window"
+# The logo (8,8)-(206,160) holds the program's name in blue letters.
+blue=$(convert "$shots/about.png" -crop 198x152+8+8 +repage -fx 'b>0.5 && r<0.4 && g<0.5 ? 1 : 0' \
+         -format '%[fx:mean*w*h]' info: 2>/dev/null)
+[ "${blue%.*}" -gt 500 ] 2>/dev/null || fail "the About window shows no logo (blue pixels: ${blue:-none})"
+
+# OK at the middle of (320,168)-(393,193) brings the main window back.
+xdotool mousemove --window "$about" 356 180 click 1
+sleep 1
+xdotool search --onlyvisible --name '^Ozmirel 1\.3beta$' >/dev/null 2>&1 || fail "OK did not bring the main window back"
+
+# Command3 ("Выход") at the middle of (296,120)-(377,145): clean-out, beep, end.
+xdotool mousemove --window "$main" 336 132 click 1
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "Exit did not end the program"
+wait $pid
+status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+trap - EXIT
+echo "smoke: title, logo, About/OK and Exit as expected ($*)"

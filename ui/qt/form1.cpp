@@ -67,13 +67,15 @@ public:
 private:
     void ShowSlider() {
         const QSignalBlocker quiet(f_.sl);
-        f_.sl->setRange(sl_.Min(), sl_.Max());
+        if (f_.sl->minimum() != sl_.Min() || f_.sl->maximum() != sl_.Max()) {
+            f_.sl->setRange(sl_.Min(), sl_.Max());
+            // Steps follow the range, so a few presses or clicks cross it whatever the machine.
+            const int span = sl_.Max() - sl_.Min();
+            f_.sl->setSingleStep(std::max(1, span / 100));
+            f_.sl->setPageStep(std::max(1, span / 10));
+            f_.sl->setTickInterval(std::max(1, span / 10));
+        }
         f_.sl->setValue(sl_.Value());
-        // Steps follow the range, so a few presses or clicks cross it whatever the machine.
-        const int span = sl_.Max() - sl_.Min();
-        f_.sl->setSingleStep(std::max(1, span / 100));
-        f_.sl->setPageStep(std::max(1, span / 10));
-        f_.sl->setTickInterval(std::max(1, span / 10));
     }
 
     Form1& f_;
@@ -84,7 +86,7 @@ private:
 
 namespace {
 
-QLabel* FigureLabel(QWidget* parent, const char* name, const QString& caption, QRect place, bool bold) {
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect place, bool bold) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(name);
     label->setGeometry(place);
@@ -99,7 +101,7 @@ QLabel* FigureLabel(QWidget* parent, const char* name, const QString& caption, Q
     return label;
 }
 
-QProgressBar* Bar(QWidget* parent, const char* name, QRect place) {
+QProgressBar* MakeBar(QWidget* parent, const char* name, QRect place) {
     auto* bar = new QProgressBar(parent);
     bar->setObjectName(name);
     bar->setGeometry(place);
@@ -110,7 +112,7 @@ QProgressBar* Bar(QWidget* parent, const char* name, QRect place) {
     return bar;
 }
 
-GoldButton* Button(QWidget* parent, const char* name, const QString& caption, QRect place) {
+GoldButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect place) {
     auto* button = new GoldButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(place);
@@ -134,23 +136,23 @@ Form1::Form1(QWidget* parent)
     setGeometry(Twips(5475, 4935, 5865, 2520));
     setFixedSize(Px(5865), Px(2520));
 
-    L1 = FigureLabel(this, "L1", "Использовано :", Twips(240, 240, 3975, 255), false);
-    prbar = Bar(this, "prbar", Twips(240, 600, 4005, 255));
-    L2 = FigureLabel(this, "L2", "Осталось:", Twips(240, 960, 3975, 255), false);
-    prbar2 = Bar(this, "prbar2", Twips(240, 1320, 3975, 255));
-    L3 = FigureLabel(this, "L3", "Всего:", Twips(240, 1680, 3975, 255), true);
+    L1 = MakeLabel(this, "L1", "Использовано :", Twips(240, 240, 3975, 255), false);
+    prbar = MakeBar(this, "prbar", Twips(240, 600, 4005, 255));
+    L2 = MakeLabel(this, "L2", "Осталось:", Twips(240, 960, 3975, 255), false);
+    prbar2 = MakeBar(this, "prbar2", Twips(240, 1320, 3975, 255));
+    L3 = MakeLabel(this, "L3", "Всего:", Twips(240, 1680, 3975, 255), true);
     sl = new ClickSlider(this);
     sl->setObjectName("sl");
     sl->setGeometry(Twips(120, 2040, 2055, 375));
-    L4 = FigureLabel(this, "L4", " 0", Twips(2280, 2160, 1935, 255), true);
+    L4 = MakeLabel(this, "L4", " 0", Twips(2280, 2160, 1935, 255), true);
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName("Frame1");
     Frame1->setGeometry(Twips(4320, 120, 1455, 2295));
     Frame1->setFocusPolicy(Qt::NoFocus);
-    Command1 = Button(Frame1, "Command1", "Почистить", Twips(120, 240, 1215, 375));
-    Command2 = Button(Frame1, "Command2", "О программе", Twips(120, 720, 1215, 375));
-    Command3 = Button(Frame1, "Command3", "Выход", Twips(120, 1680, 1215, 375));
+    Command1 = MakeButton(Frame1, "Command1", "Почистить", Twips(120, 240, 1215, 375));
+    Command2 = MakeButton(Frame1, "Command2", "О программе", Twips(120, 720, 1215, 375));
+    Command3 = MakeButton(Frame1, "Command3", "Выход", Twips(120, 1680, 1215, 375));
 
     setTabOrder(sl, Command1);
     setTabOrder(Command1, Command2);

@@ -1,0 +1,547 @@
+// Both windows with fake platform ports, driven by messages as a person's clicks and keys
+// would drive them.
+#include <windows.h>
+#include <commctrl.h>
+#include <oleacc.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "tests/support/fakes.h"
+#include "ui/win32/ids.h"
+#include "ui/win32/program.h"
+
+namespace ozm::win32 {
+namespace {
+
+std::string Utf8(const std::wstring& wide) {
+    if (wide.empty()) return std::string();
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                        nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
+    return text;
+}
+
+std::string Text(HWND hwnd) {
+    wchar_t buf[256] = {};
+    ::GetWindowTextW(hwnd, buf, 256);
+    return Utf8(buf);
+}
+
+std::string Amount(long value) { return " Почистить: " + std::to_string(value); }
+
+int Dpi() {
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return dpi;
+}
+// Pixels at 96 dpi, as the windows were designed, at the screen's own dpi.
+int Scaled(int px96) { return ::MulDiv(px96, Dpi(), 96); }
+
+struct Com : ::testing::Environment {
+    void SetUp() override { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    void TearDown() override { ::CoUninitialize(); }
+};
+const auto* const com = ::testing::AddGlobalTestEnvironment(new Com);
+
+// 523,760 KB in all, 196,608 KB free, load 62.
+struct Windows : ::testing::Test {
+    fake::Memory memory{62, 536330240, 201326592};
+    fake::Numbers numbers;
+    fake::BlockSource blocks;
+    fake::Sound sound;
+    fake::Process process{&sound};
+    int closed = 0;
+    std::unique_ptr<Program> program;
+
+    void SetUp() override { ASSERT_TRUE(Start(program)); }
+
+    bool Start(std::unique_ptr<Program>& p) {
+        p = std::make_unique<Program>(::GetModuleHandleW(nullptr),
+                                      PlatformPorts{memory, numbers, blocks, sound, process}, [this] { ++closed; });
+        return p->Start();
+    }
+
+    HWND Main() const { return program->Main(); }
+    HWND About() const { return program->About(); }
+    HWND Control(int id) const { return ::GetDlgItem(Main(), id); }
+    HWND AboutControl(int id) const { return ::GetDlgItem(About(), id); }
+    std::string Caption(int id) const { return Text(Control(id)); }
+    long SliderPos() const { return static_cast<long>(::SendMessageW(Control(id::sl), TBM_GETPOS, 0, 0)); }
+
+    void Click(HWND button) { ::SendMessageW(button, BM_CLICK, 0, 0); }
+    void Tick() { ::SendMessageW(Main(), WM_TIMER, id::Timer1, 0); }
+    void Mouse(UINT msg, POINT at) {
+        ::SendMessageW(Control(id::sl), msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    }
+    POINT Thumb() const {
+        RECT r{};
+        ::SendMessageW(Control(id::sl), TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&r));
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    // The captions that the shared logic writes for the same machine.
+    std::string Expected(Label label) {
+        fake::Controls c;
+        fake::Memory m{memory.load, memory.total, memory.avail};
+        fake::Sound s;
+        fake::Process pr;
+        struct : ozm::Windows {
+            void HideMain() override {}
+            void ShowMain() override {}
+            void ShowAbout() override {}
+            void UnloadAbout() override {}
+        } w;
+        WindowLogic logic{{c, m, numbers, blocks, s, pr, w}};
+        logic.Load();
+        return c.Caption(label);
+    }
+};
+
+TEST_F(Windows, StartShowsTheFiguresWithTheFocusOnTheSlider) {
+    EXPECT_TRUE(::IsWindowVisible(Main()));
+    EXPECT_EQ(About(), nullptr);
+    EXPECT_EQ(memory.calls, 1);  // Load's refresh, once
+    EXPECT_EQ(Text(Main()), "Ozmirel 1.3beta");
+    EXPECT_EQ(Caption(id::L1), Expected(Label::L1));
+    EXPECT_EQ(Caption(id::L2), Expected(Label::L2));
+    EXPECT_EQ(Caption(id::L3), "Всего:   523 760 Кб.");
+    EXPECT_EQ(Caption(id::L4), " Почистить: 64000");
+    EXPECT_EQ(::SendMessageW(Control(id::sl), TBM_GETRANGEMIN, 0, 0), 0);
+    EXPECT_EQ(::SendMessageW(Control(id::sl), TBM_GETRANGEMAX, 0, 0), 503760);
+    EXPECT_EQ(SliderPos(), 64000);
+    EXPECT_EQ(::SendMessageW(Control(id::prbar), PBM_GETPOS, 0, 0), 62);
+    EXPECT_EQ(::SendMessageW(Control(id::prbar2), PBM_GETPOS, 0, 0), 38);
+    EXPECT_EQ(::SendMessageW(Control(id::prbar), PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(::SendMessageW(Control(id::prbar), PBM_GETRANGE, TRUE, 0), 0);
+    EXPECT_EQ(::GetFocus(), Control(id::sl));
+}
+
+TEST_F(Windows, SmallMachineLowersTheAmountAtStart) {
+    // 60,000 KB: the maximum becomes 40,000 and pulls the amount down with it.
+    program.reset();
+    memory.total = 61440000;
+    memory.avail = 30720000;
+    ASSERT_TRUE(Start(program));
+    EXPECT_EQ(::SendMessageW(Control(id::sl), TBM_GETRANGEMAX, 0, 0), 40000);
+    EXPECT_EQ(SliderPos(), 40000);
+    EXPECT_EQ(Caption(id::L4), " Почистить: 40000");
+}
+
+TEST_F(Windows, MainAndAboutHaveTheirFramesPlacesAndSizes) {
+    Click(Control(id::Command2));
+    ASSERT_NE(About(), nullptr);
+    const struct {
+        HWND hwnd;
+        const char* caption;
+        POINT origin;
+        SIZE client;
+        bool systemMenu;
+    } windows[] = {
+        {Main(), "Ozmirel 1.3beta", {365, 329}, {391, 168}, true},
+        {About(), "О программе Ozmirel", {370, 312}, {399, 203}, false},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.caption);
+        EXPECT_EQ(Text(w.hwnd), w.caption);
+        const LONG style = ::GetWindowLongW(w.hwnd, GWL_STYLE);
+        EXPECT_TRUE((style & WS_CAPTION) == WS_CAPTION);
+        EXPECT_EQ((style & WS_SYSMENU) != 0, w.systemMenu);
+        EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+        EXPECT_EQ(::GetWindow(w.hwnd, GW_OWNER), nullptr);
+        RECT client{};
+        ::GetClientRect(w.hwnd, &client);
+        EXPECT_EQ(client.right, Scaled(w.client.cx));
+        EXPECT_EQ(client.bottom, Scaled(w.client.cy));
+        POINT origin{0, 0};
+        ::ClientToScreen(w.hwnd, &origin);
+        EXPECT_EQ(origin.x, Scaled(w.origin.x));
+        EXPECT_EQ(origin.y, Scaled(w.origin.y));
+    }
+    EXPECT_TRUE(::GetWindowLongW(About(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+}
+
+TEST_F(Windows, ControlsStandWhereDesigned) {
+    Click(Control(id::Command2));
+    ASSERT_NE(About(), nullptr);
+    // Pixels at 96 dpi; the buttons' places include Frame1's (288, 8).
+    const struct {
+        HWND parent;
+        int id;
+        RECT at;  // left, top, width, height
+    } controls[] = {
+        {Main(), id::L1, {16, 16, 265, 17}},        {Main(), id::prbar, {16, 40, 267, 17}},
+        {Main(), id::L2, {16, 64, 265, 17}},        {Main(), id::prbar2, {16, 88, 265, 17}},
+        {Main(), id::L3, {16, 112, 265, 17}},       {Main(), id::sl, {8, 136, 137, 25}},
+        {Main(), id::L4, {152, 144, 129, 17}},      {Main(), id::Frame1, {288, 8, 97, 153}},
+        {Main(), id::Command1, {296, 24, 81, 25}},  {Main(), id::Command2, {296, 56, 81, 25}},
+        {Main(), id::Command3, {296, 120, 81, 25}}, {About(), id::Image1, {8, 8, 198, 152}},
+        {About(), id::Label1, {216, 8, 121, 17}},   {About(), id::Label2, {216, 32, 137, 17}},
+        {About(), id::Label4, {216, 64, 73, 17}},   {About(), id::Label3, {216, 88, 137, 17}},
+        {About(), id::Label5, {216, 120, 113, 17}}, {About(), id::Label6, {216, 144, 105, 17}},
+        {About(), id::GoldButton1, {320, 168, 73, 25}}, {About(), id::Label7, {8, 184, 97, 17}},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.id);
+        HWND w = ::GetDlgItem(c.parent, c.id);
+        ASSERT_NE(w, nullptr);
+        RECT r{};
+        ::GetWindowRect(w, &r);
+        ::MapWindowPoints(nullptr, c.parent, reinterpret_cast<POINT*>(&r), 2);
+        // The logo is shown at its own size at any dpi.
+        const bool image = c.id == id::Image1;
+        EXPECT_EQ(r.left, Scaled(c.at.left));
+        EXPECT_EQ(r.top, Scaled(c.at.top));
+        EXPECT_EQ(r.right - r.left, image ? c.at.right : Scaled(c.at.right));
+        EXPECT_EQ(r.bottom - r.top, image ? c.at.bottom : Scaled(c.at.bottom));
+    }
+    BITMAP logo{};
+    const auto bitmap = reinterpret_cast<HBITMAP>(::SendMessageW(AboutControl(id::Image1), STM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_EQ(::GetObjectW(bitmap, sizeof logo, &logo), static_cast<int>(sizeof logo));
+    EXPECT_EQ(logo.bmWidth, 198);
+    EXPECT_EQ(logo.bmHeight, 152);
+}
+
+TEST_F(Windows, TextsFontsAndColoursAreTheDesignedOnes) {
+    Click(Control(id::Command2));
+    ASSERT_NE(About(), nullptr);
+    const struct {
+        HWND parent;
+        int id;
+        const char* text;
+        bool bold;
+    } texts[] = {
+        {Main(), id::L3, nullptr, true},
+        {Main(), id::L4, nullptr, true},
+        {Main(), id::L1, nullptr, false},
+        {Main(), id::L2, nullptr, false},
+        {Main(), id::Command1, "Почистить", false},
+        {Main(), id::Command2, "О программе", false},
+        {Main(), id::Command3, "Выход", false},
+        {About(), id::Label1, "Идея и разработка:", true},
+        {About(), id::Label2, "Ozmirel project", false},
+        {About(), id::Label3, "ozmirel@example.org", false},
+        {About(), id::Label4, "Мой e-mail:", true},
+        {About(), id::Label5, "Сайт программы:", true},
+        {About(), id::Label6, "<UnderConstruction>", false},
+        {About(), id::Label7, "Январь 2003 год.", false},
+        {About(), id::GoldButton1, "OK", false},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.id);
+        HWND w = ::GetDlgItem(t.parent, t.id);
+        if (t.text) {
+            EXPECT_EQ(Text(w), t.text);
+        }
+        LOGFONTW lf{};
+        ASSERT_NE(::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)), sizeof lf, &lf), 0);
+        EXPECT_EQ(lf.lfWeight, t.bold ? FW_BOLD : FW_NORMAL);
+        EXPECT_EQ(lf.lfCharSet, RUSSIAN_CHARSET);
+        EXPECT_EQ(lf.lfHeight, -::MulDiv(825, Dpi(), 7200));  // 8.25 pt
+    }
+
+    // L1 to L4 on C0C0C0, opaque, in the button-text colour.
+    for (int label : {id::L1, id::L2, id::L3, id::L4}) {
+        SCOPED_TRACE(label);
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        const auto brush = reinterpret_cast<HBRUSH>(
+            ::SendMessageW(Main(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Control(label))));
+        LOGBRUSH lb{};
+        ASSERT_NE(::GetObjectW(brush, sizeof lb, &lb), 0);
+        EXPECT_EQ(lb.lbColor, RGB(0xC0, 0xC0, 0xC0));
+        EXPECT_EQ(::GetBkColor(dc), RGB(0xC0, 0xC0, 0xC0));
+        EXPECT_EQ(::GetBkMode(dc), OPAQUE);
+        EXPECT_EQ(::GetTextColor(dc), ::GetSysColor(COLOR_BTNTEXT));
+        ::DeleteDC(dc);
+    }
+    // Fixed labels: a long caption is cut at the edge, not wrapped or grown.
+    EXPECT_TRUE(::GetWindowLongW(Control(id::L1), GWL_STYLE) & SS_LEFTNOWORDWRAP);
+}
+
+TEST_F(Windows, SliderClickWritesTheAmountOnReleaseOverIt) {
+    // Dragging the thumb moves it but says nothing until the button comes up over the slider.
+    POINT at = Thumb();
+    Mouse(WM_LBUTTONDOWN, at);
+    at.x += 40;
+    Mouse(WM_MOUSEMOVE, at);
+    const long dragged = SliderPos();
+    EXPECT_GT(dragged, 64000);
+    EXPECT_EQ(Caption(id::L4), Amount(64000));
+    Mouse(WM_LBUTTONUP, at);
+    EXPECT_EQ(Caption(id::L4), Amount(dragged));
+
+    // A click on the channel beside the thumb pages it there; the release shows where.
+    RECT groove{};
+    ::SendMessageW(Control(id::sl), TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&groove));
+    const POINT channel{groove.right - 2, (groove.top + groove.bottom) / 2};
+    Mouse(WM_LBUTTONDOWN, channel);
+    Mouse(WM_LBUTTONUP, channel);
+    EXPECT_GT(SliderPos(), dragged);
+    EXPECT_EQ(Caption(id::L4), Amount(SliderPos()));
+}
+
+TEST_F(Windows, ReleaseAwayFromTheSliderIsNoClick) {
+    POINT at = Thumb();
+    Mouse(WM_LBUTTONDOWN, at);
+    at.x += 30;
+    at.y = -40;  // dragged up and off the slider
+    Mouse(WM_MOUSEMOVE, at);
+    Mouse(WM_LBUTTONUP, at);
+    EXPECT_EQ(Caption(id::L4), Amount(64000));
+    // A release over it whose press was elsewhere is none either.
+    Mouse(WM_LBUTTONUP, Thumb());
+    EXPECT_EQ(Caption(id::L4), Amount(64000));
+}
+
+TEST_F(Windows, KeyboardMoveReachesL4AtTheTickAndCleanReadsIt) {
+    ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 1000);
+    ::SetFocus(Control(id::sl));
+    ::SendMessageW(Control(id::sl), WM_KEYDOWN, VK_RIGHT, 0);
+    ::SendMessageW(Control(id::sl), WM_KEYUP, VK_RIGHT, 0);
+    const long moved = SliderPos();
+    EXPECT_GT(moved, 1000);
+    EXPECT_EQ(Caption(id::L4), Amount(64000));
+    Tick();
+    EXPECT_EQ(Caption(id::L4), Amount(moved));
+
+    Click(Control(id::Command1));
+    ASSERT_EQ(blocks.requests.size(), 2u);
+    EXPECT_EQ(blocks.requests[0].size, static_cast<std::size_t>(moved) * 1212 + 1);
+    EXPECT_EQ(SliderPos(), moved);
+}
+
+TEST_F(Windows, TickRefreshesTheFigures) {
+    memory.load = 80;
+    memory.avail = 107266048;  // 104,752 KB
+    Tick();
+    EXPECT_EQ(memory.calls, 2);
+    EXPECT_EQ(Caption(id::L2), Expected(Label::L2));
+    EXPECT_EQ(::SendMessageW(Control(id::prbar), PBM_GETPOS, 0, 0), 80);
+    EXPECT_EQ(::SendMessageW(Control(id::prbar2), PBM_GETPOS, 0, 0), 20);
+}
+
+TEST_F(Windows, Timer1TicksOnItsOwnWhileTheMainWindowIsHidden) {
+    Click(Control(id::Command2));
+    ASSERT_FALSE(::IsWindowVisible(Main()));
+    memory.avail = 107266048;
+    const int before = memory.calls;
+    // The message loop's work, until Timer1 has come round or long after it should have.
+    const DWORD deadline = ::GetTickCount() + 5000;
+    MSG msg;
+    while (memory.calls == before && ::GetTickCount() < deadline) {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    EXPECT_GT(memory.calls, before);
+    EXPECT_EQ(Caption(id::L2), Expected(Label::L2));
+    EXPECT_FALSE(::IsWindowVisible(Main()));
+}
+
+TEST_F(Windows, CleanTakesTheBlockAndBeepsByClickAndBySpace) {
+    ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 250);
+    Click(Control(id::Command1));
+    ASSERT_EQ(blocks.requests.size(), 2u);
+    EXPECT_EQ(blocks.requests[0].size, 303001u);
+    EXPECT_EQ(program->Logic().Block().Size(), std::optional<std::size_t>(1));
+    EXPECT_EQ(sound.beeps, 1);
+    EXPECT_FALSE(process.ended);
+    EXPECT_EQ(SliderPos(), 250);
+
+    // The skinned button is a real push button: Space clicks it.
+    ::SetFocus(Control(id::Command1));
+    ::SendMessageW(Control(id::Command1), WM_KEYDOWN, VK_SPACE, 0);
+    ::SendMessageW(Control(id::Command1), WM_KEYUP, VK_SPACE, 0);
+    EXPECT_EQ(sound.beeps, 2);
+    EXPECT_TRUE(::IsWindowVisible(Main()));
+}
+
+TEST_F(Windows, AboutHidesTheMainWindowAndOkBringsItBack) {
+    ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 250);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Click(Control(id::Command2));
+        HWND about = About();
+        ASSERT_NE(about, nullptr);
+        EXPECT_FALSE(::IsWindowVisible(Main()));
+        EXPECT_TRUE(::IsWindow(Main()));
+        EXPECT_TRUE(::IsWindowVisible(about));
+        EXPECT_EQ(::GetActiveWindow(), about);
+        EXPECT_EQ(::GetFocus(), AboutControl(id::GoldButton1));
+
+        // Ticks go on into the hidden window.
+        memory.avail = 107266048;
+        Tick();
+        EXPECT_EQ(Caption(id::L2), Expected(Label::L2));
+
+        Click(AboutControl(id::GoldButton1));
+        EXPECT_TRUE(::IsWindowVisible(Main()));
+        EXPECT_FALSE(::IsWindow(about));  // unloaded, not hidden
+        EXPECT_EQ(About(), nullptr);
+        EXPECT_EQ(SliderPos(), 250);  // Load did not run again
+        memory.avail = 201326592;
+    }
+    EXPECT_EQ(sound.beeps, 0);
+    EXPECT_TRUE(blocks.requests.empty());
+}
+
+TEST_F(Windows, ClosingTheAboutWindowAnyOtherWayActsAsOk) {
+    const struct {
+        const char* route;
+        UINT msg;
+        WPARAM wp;
+    } routes[] = {{"WM_CLOSE", WM_CLOSE, 0}, {"Alt+F4 / taskbar Close", WM_SYSCOMMAND, SC_CLOSE}};
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.route);
+        Click(Control(id::Command2));
+        HWND about = About();
+        ASSERT_NE(about, nullptr);
+        ::SendMessageW(about, r.msg, r.wp, 0);
+        EXPECT_TRUE(::IsWindowVisible(Main()));
+        EXPECT_FALSE(::IsWindow(about));
+        EXPECT_EQ(About(), nullptr);
+    }
+    // Neither Enter nor Escape is bound to OK.
+    Click(Control(id::Command2));
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+        MSG msg{AboutControl(id::GoldButton1), WM_KEYDOWN, key, 0, 0, {}};
+        program->PreTranslate(msg);
+        EXPECT_NE(About(), nullptr);
+        EXPECT_FALSE(::IsWindowVisible(Main()));
+    }
+}
+
+TEST_F(Windows, ClickOnTheAuthorsNameDoesNothingButItHasItsTooltip) {
+    Click(Control(id::Command2));
+    ASSERT_NE(About(), nullptr);
+    HWND label2 = AboutControl(id::Label2);
+    ::SendMessageW(label2, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    ::SendMessageW(label2, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_NE(About(), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(Main()));
+
+    HWND tip = program->AboutWindow()->Tooltip();
+    ASSERT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    wchar_t text[80] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.lpszText = text;
+    ASSERT_TRUE(::SendMessageW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)));
+    EXPECT_EQ(reinterpret_cast<HWND>(tool.uId), label2);
+    EXPECT_EQ(Utf8(text), "Нажми чтобы написать письмо.");
+}
+
+TEST_F(Windows, AboutLinesAreDrawnAcrossTheColumn) {
+    Click(Control(id::Command2));
+    ASSERT_NE(About(), nullptr);
+    RECT client{};
+    ::GetClientRect(About(), &client);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    const RECT all{0, 0, client.right, client.bottom};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::SendMessageW(About(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    for (int y : {56, 112}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(::GetPixel(dc, Scaled(216), Scaled(y)), RGB(64, 64, 64));
+        EXPECT_EQ(::GetPixel(dc, Scaled(392), Scaled(y)), RGB(64, 64, 64));
+        EXPECT_EQ(::GetPixel(dc, Scaled(215), Scaled(y)), RGB(255, 255, 255));
+        EXPECT_EQ(::GetPixel(dc, Scaled(300), Scaled(y) + 1), RGB(255, 255, 255));
+    }
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+}
+
+TEST_F(Windows, ExitCleansOutBeepsThenEnds) {
+    ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 100000);
+    Click(Control(id::Command3));
+    ASSERT_FALSE(blocks.requests.empty());
+    EXPECT_EQ(blocks.requests[0].size, 121200001u);
+    EXPECT_TRUE(process.ended);
+    EXPECT_EQ(process.beepsAtEnd, 1);
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(Windows, ClosingTheMainWindowEndsWithoutCleanOrBeep) {
+    const struct {
+        const char* route;
+        UINT msg;
+        WPARAM wp;
+    } routes[] = {{"close box", WM_CLOSE, 0}, {"Close in the system menu, Alt+F4", WM_SYSCOMMAND, SC_CLOSE}};
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.route);
+        closed = 0;
+        ASSERT_TRUE(Start(program));
+        HWND main = Main();
+        ::SendMessageW(main, r.msg, r.wp, 0);
+        EXPECT_FALSE(::IsWindow(main));
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(sound.beeps, 0);
+        EXPECT_TRUE(blocks.requests.empty());
+        EXPECT_FALSE(process.ended);
+    }
+}
+
+TEST_F(Windows, FocusMovesInTabOrderAmongSliderAndButtons) {
+    const int order[] = {id::sl, id::Command1, id::Command2, id::Command3, id::sl};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        EXPECT_EQ(::GetNextDlgTabItem(Main(), Control(order[i]), FALSE), Control(order[i + 1])) << i;
+    // Through the program's own keyboard handling, as the message loop runs it.
+    ASSERT_EQ(::GetFocus(), Control(id::sl));
+    MSG tab{Control(id::sl), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(program->PreTranslate(tab));
+    EXPECT_EQ(::GetFocus(), Control(id::Command1));
+}
+
+TEST_F(Windows, ScreenReadersHearNamesForBarsSliderAndButtons) {
+    const struct {
+        int id;
+        const char* name;
+    } named[] = {{id::sl, "Почистить, Кб"},   {id::prbar, "Использовано, %"}, {id::prbar2, "Свободно, %"},
+                 {id::Command1, "Почистить"}, {id::Command2, "О программе"}, {id::Command3, "Выход"}};
+    for (const auto& n : named) {
+        SCOPED_TRACE(n.name);
+        IAccessible* acc = nullptr;
+        ASSERT_EQ(::AccessibleObjectFromWindow(Control(n.id), static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                               reinterpret_cast<void**>(&acc)),
+                  S_OK);
+        VARIANT self;
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        EXPECT_EQ(acc->get_accName(self, &name), S_OK);
+        EXPECT_EQ(Utf8(name ? name : L""), n.name);
+        ::SysFreeString(name);
+        acc->Release();
+    }
+}
+
+TEST_F(Windows, ANewDpiScalesTheWindowItsControlsAndFonts) {
+    RECT suggested{};
+    ::GetWindowRect(Main(), &suggested);
+    ::SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT client{};
+    ::GetClientRect(Main(), &client);
+    EXPECT_EQ(client.right, ::MulDiv(5865, 144, 1440));
+    EXPECT_EQ(client.bottom, ::MulDiv(2520, 144, 1440));
+    RECT button{};
+    ::GetWindowRect(Control(id::Command3), &button);
+    ::MapWindowPoints(nullptr, Main(), reinterpret_cast<POINT*>(&button), 2);
+    EXPECT_EQ(button.left, ::MulDiv(4440, 144, 1440));
+    EXPECT_EQ(button.top, ::MulDiv(1800, 144, 1440));
+    LOGFONTW lf{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Control(id::L4), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    EXPECT_EQ(lf.lfHeight, -::MulDiv(825, 144, 7200));
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+}
+
+}  // namespace
+}  // namespace ozm::win32

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "gold_button.h"
 #include "ids.h"
 #include "layout.h"
@@ -30,14 +32,30 @@ const Child kButton = {id::GoldButton1, {4800, 2520, 1095, 375}, &text::kOk, fal
 const Child kLabels[] = {
     {id::Label1, {3240, 120, 1815, 255}, &text::kLabel1, true},
     {id::Label2, {3240, 480, 2055, 255}, &text::kLabel2, false},
-    // As wide as Label2 rather than 1215: the address would be cut off after 81 pixels.
-    {id::Label3, {3240, 1320, 2055, 255}, &text::kLabel3, false},
+    {id::Label3, {3240, 1320, 1215, 255}, &text::kLabel3, false},
     {id::Label4, {3240, 960, 1095, 255}, &text::kLabel4, true},
     {id::Label5, {3240, 1800, 1695, 255}, &text::kLabel5, true},
     {id::Label6, {3240, 2160, 1575, 255}, &text::kLabel6, false},
     {id::Label7, {120, 2760, 1455, 255}, &text::kLabel7, false},
 };
 constexpr Twips kImage1 = {120, 120, 2970, 2280};
+// How far a label may grow to the right when its text is wider than designed (a substitute
+// font, a longer address): the end of the lines for the column, short of OK for the date.
+constexpr int kColumnRight = kLineRight, kDateRight = 4680;
+
+// The label's designed width, or its text's width where that is more, within its limit.
+int LabelWidth(HWND label, HFONT font, const RECT& designed, int limit) {
+    wchar_t text[128];
+    const int len = ::GetWindowTextW(label, text, 128);
+    HDC dc = ::GetDC(label);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text, len, &extent);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(label, dc);
+    const int width = designed.right - designed.left;
+    return std::max(width, std::min<int>(extent.cx + 1, limit - designed.left));
+}
 
 }  // namespace
 
@@ -111,9 +129,11 @@ void Form2::Layout() {
     for (const Child& c : kLabels) {
         const RECT r = ToPixels(c.at, dpi_);
         HWND label = ::GetDlgItem(hwnd_, c.id);
-        ::SetWindowPos(label, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+        HFONT font = c.bold ? fonts_.Bold() : fonts_.Regular();
+        const int limit = Px(c.at.left < kLineLeft ? kDateRight : kColumnRight, dpi_);
+        ::SetWindowPos(label, nullptr, r.left, r.top, LabelWidth(label, font, r, limit), r.bottom - r.top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
-        ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(c.bold ? fonts_.Bold() : fonts_.Regular()), TRUE);
+        ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
     const RECT image = ToPixels(kImage1, dpi_);
     ::SetWindowPos(::GetDlgItem(hwnd_, id::Image1), nullptr, image.left, image.top, 0, 0,

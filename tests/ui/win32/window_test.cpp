@@ -182,7 +182,7 @@ TEST_F(Windows, ControlsStandWhereDesigned) {
         {Main(), id::Command1, {296, 24, 81, 25}},  {Main(), id::Command2, {296, 56, 81, 25}},
         {Main(), id::Command3, {296, 120, 81, 25}}, {About(), id::Image1, {8, 8, 198, 152}},
         {About(), id::Label1, {216, 8, 121, 17}},   {About(), id::Label2, {216, 32, 137, 17}},
-        {About(), id::Label4, {216, 64, 73, 17}},   {About(), id::Label3, {216, 88, 137, 17}},
+        {About(), id::Label4, {216, 64, 73, 17}},   {About(), id::Label3, {216, 88, 81, 17}},
         {About(), id::Label5, {216, 120, 113, 17}}, {About(), id::Label6, {216, 144, 105, 17}},
         {About(), id::GoldButton1, {320, 168, 73, 25}}, {About(), id::Label7, {8, 184, 97, 17}},
     };
@@ -197,8 +197,25 @@ TEST_F(Windows, ControlsStandWhereDesigned) {
         const bool image = c.id == id::Image1;
         EXPECT_EQ(r.left, Scaled(c.at.left));
         EXPECT_EQ(r.top, Scaled(c.at.top));
-        EXPECT_EQ(r.right - r.left, image ? c.at.right : Scaled(c.at.right));
         EXPECT_EQ(r.bottom - r.top, image ? c.at.bottom : Scaled(c.at.bottom));
+        const bool aboutLabel = c.parent == About() && c.id != id::Image1 && c.id != id::GoldButton1;
+        if (!aboutLabel) {
+            EXPECT_EQ(r.right - r.left, image ? c.at.right : Scaled(c.at.right));
+            continue;
+        }
+        // An About label keeps its designed width, or grows to show its whole text, never past
+        // the end of the lines (the column) or into OK (the date).
+        EXPECT_GE(r.right - r.left, Scaled(c.at.right));
+        EXPECT_LE(r.right, Scaled(c.at.left < 216 ? 312 : 392));
+        wchar_t text[128];
+        const int len = ::GetWindowTextW(w, text, 128);
+        HDC dc = ::GetDC(w);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc, text, len, &extent);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(w, dc);
+        EXPECT_LE(extent.cx, r.right - r.left);
     }
     BITMAP logo{};
     const auto bitmap = reinterpret_cast<HBITMAP>(::SendMessageW(AboutControl(id::Image1), STM_GETIMAGE, IMAGE_BITMAP, 0));

@@ -17,6 +17,15 @@ public:
     virtual void UnloadAbout() = 0;
 };
 
+// The operating system's side, as each program's main() gathers it.
+struct PlatformPorts {
+    MemorySource& memory;
+    NumberConventions& numbers;
+    BlockSource& blocks;
+    Sound& sound;
+    Process& process;
+};
+
 struct Ports {
     Controls& controls;
     MemorySource& memory;

@@ -9,14 +9,6 @@
 
 namespace ozm::qt {
 
-struct PlatformPorts {
-    MemorySource& memory;
-    NumberConventions& numbers;
-    BlockSource& blocks;
-    Sound& sound;
-    Process& process;
-};
-
 class Program : private ozm::Windows {
 public:
     explicit Program(PlatformPorts ports);

@@ -13,14 +13,6 @@
 
 namespace ozm::win32 {
 
-struct PlatformPorts {
-    MemorySource& memory;
-    NumberConventions& numbers;
-    BlockSource& blocks;
-    Sound& sound;
-    Process& process;
-};
-
 class Program : public ozm::Windows {
 public:
     // onMainClosed: the main window has been closed by the user; the message loop should end.

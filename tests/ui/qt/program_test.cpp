@@ -32,7 +32,7 @@ struct Rig {
     fake::Process process{&sound};
     std::unique_ptr<Program> program;
 
-    void Build() { program = std::make_unique<Program>(qt::PlatformPorts{memory, numbers, blocks, sound, process}); }
+    void Build() { program = std::make_unique<Program>(PlatformPorts{memory, numbers, blocks, sound, process}); }
     void Start() {
         if (!program) Build();
         program->Start();

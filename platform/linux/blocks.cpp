@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "meminfo.h"
+
 namespace ozm::platform {
 namespace {
 
@@ -140,31 +142,11 @@ std::uint64_t LargestSafeBlock(const MachineFigures& f) {
 }
 
 bool ParseMachineMeminfo(std::string_view text, MachineFigures& figures) {
-    std::optional<std::uint64_t> total, avail, swap;
-    bool garbled = false;
-    ForEachLine(text, [&](std::string_view line) {
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos) return;
-        const std::string_view key = line.substr(0, colon);
-        std::optional<std::uint64_t>* slot = key == "MemTotal"       ? &total
-                                             : key == "MemAvailable" ? &avail
-                                             : key == "SwapFree"     ? &swap
-                                                                     : nullptr;
-        if (!slot) return;
-        std::string_view value = Trim(line.substr(colon + 1));
-        const auto kb = value.size() > 3 && value.substr(value.size() - 3) == " kB"
-                            ? Decimal(Trim(value.substr(0, value.size() - 3)))
-                            : std::nullopt;
-        if (!kb || *kb > UINT64_MAX / 1024 || slot->has_value()) {
-            garbled = true;
-            return;
-        }
-        *slot = *kb * 1024;
-    });
-    if (garbled || !total || !avail) return false;
-    figures.memTotal = *total;
-    figures.memAvailable = *avail;
-    figures.swapFree = swap.value_or(0);  // a kernel without swap may not say
+    MeminfoField fields[] = {{"MemTotal", {}}, {"MemAvailable", {}}, {"SwapFree", {}}};
+    if (!ReadMeminfoFields(text, fields, 3) || !fields[0].kb || !fields[1].kb) return false;
+    figures.memTotal = *fields[0].kb * 1024;
+    figures.memAvailable = *fields[1].kb * 1024;
+    figures.swapFree = fields[2].kb.value_or(0) * 1024;  // a kernel without swap may not say
     return true;
 }
 

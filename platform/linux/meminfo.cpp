@@ -26,22 +26,27 @@ std::optional<std::uint64_t> Kilobytes(std::string_view rest) {
 
 }  // namespace
 
-bool ParseMeminfo(std::string_view text, MEMORYSTATUS& status) {
-    std::optional<std::uint64_t> total, avail;
+bool ReadMeminfoFields(std::string_view text, MeminfoField* fields, std::size_t count) {
     while (!text.empty()) {
         const std::size_t eol = text.find('\n');
         std::string_view line = text.substr(0, eol);
         text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string_view key = line.substr(0, colon);
-        std::optional<std::uint64_t>* slot =
-            key == "MemTotal" ? &total : key == "MemAvailable" ? &avail : nullptr;
-        if (!slot) continue;
-        if (slot->has_value()) return false;  // a second figure for the same field
-        *slot = Kilobytes(line.substr(colon + 1));
-        if (!slot->has_value()) return false;
+        MeminfoField* field = std::find_if(fields, fields + count,
+                                           [key = line.substr(0, colon)](const MeminfoField& f) { return f.name == key; });
+        if (field == fields + count) continue;
+        if (field->kb.has_value()) return false;  // a second figure for the same field
+        field->kb = Kilobytes(line.substr(colon + 1));
+        if (!field->kb.has_value()) return false;
     }
+    return true;
+}
+
+bool ParseMeminfo(std::string_view text, MEMORYSTATUS& status) {
+    MeminfoField fields[] = {{"MemTotal", {}}, {"MemAvailable", {}}};
+    if (!ReadMeminfoFields(text, fields, 2)) return false;
+    const std::optional<std::uint64_t> total = fields[0].kb, avail = fields[1].kb;
     if (!total || !avail || *total == 0 || *avail > *total) return false;
 
     const std::uint64_t totalBytes = *total * 1024, availBytes = *avail * 1024;

@@ -7,13 +7,18 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 status=0
-for preset in linux windows; do
-  echo "== build: $preset"
-  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"; }; then
-    echo "== build failed: $preset"
+
+build() {  # build PRESET: configure and build it; a failure counts and says so
+  echo "== build: $1"
+  if ! { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; }; then
+    echo "== build failed: $1"
     status=1
+    return 1
   fi
-done
+}
+
+build linux
+build windows
 
 echo "== tests: linux"
 QT_QPA_PLATFORM=offscreen ctest --preset linux -j "$jobs" || status=1
@@ -27,12 +32,7 @@ tests/package/check.sh || status=1
 # The Linux suite again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer,
 # then each fuzz target for a bounded time from its committed seeds (clang, libFuzzer).
 for preset in linux-asan linux-fuzz; do
-  echo "== build: $preset"
-  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"; }; then
-    echo "== build failed: $preset"
-    status=1
-    continue
-  fi
+  build "$preset" || continue
   echo "== tests: $preset"
   ctest --preset "$preset" -j "$jobs" || status=1
 done

@@ -59,16 +59,7 @@ int LabelWidth(HWND label, HFONT font, const RECT& designed, int limit) {
 
 }  // namespace
 
-bool Form2::Register(HINSTANCE instance) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = instance;
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClass;
-    return ::RegisterClassExW(&wc) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
+bool Form2::Register(HINSTANCE instance) { return RegisterClassFor(instance, kClass); }
 
 Form2::~Form2() {
     if (hwnd_) ::DestroyWindow(hwnd_);

@@ -10,6 +10,21 @@ public:
     HWND Hwnd() const { return hwnd_; }
 
 protected:
+    // The window's class: the button-face background, messages to Derived::HandleMessage.
+    static bool RegisterClassFor(HINSTANCE instance, const wchar_t* name, HICON icon = nullptr,
+                                 HICON smallIcon = nullptr) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = instance;
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = name;
+        wc.hIcon = icon;
+        wc.hIconSm = smallIcon;
+        return ::RegisterClassExW(&wc) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }
+
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         Derived* self = nullptr;
         if (msg == WM_NCCREATE) {

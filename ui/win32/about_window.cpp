@@ -144,11 +144,7 @@ void Form2::OnDpiChanged(int dpi, const RECT& suggested) {
     dpi_ = dpi;
     fonts_.Make(dpi_);
     Layout();
-    ::SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    POINT origin{0, 0};
-    ::ClientToScreen(hwnd_, &origin);
-    PlaceClientArea(hwnd_, origin, ClientSize());
+    FollowDpiChange(hwnd_, suggested, ClientSize());
     ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 

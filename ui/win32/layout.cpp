@@ -34,4 +34,12 @@ void PlaceClientArea(HWND hwnd, POINT origin, SIZE client) {
                        SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void FollowDpiChange(HWND hwnd, const RECT& suggested, SIZE client) {
+    ::SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    POINT origin{0, 0};
+    ::ClientToScreen(hwnd, &origin);
+    PlaceClientArea(hwnd, origin, client);
+}
+
 }  // namespace ozm::win32

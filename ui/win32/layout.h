@@ -19,4 +19,8 @@ int ScreenDpi();
 // Puts a top-level window's client area at origin (screen pixels) with the given size.
 void PlaceClientArea(HWND hwnd, POINT origin, SIZE client);
 
+// WM_DPICHANGED: the window goes where the system suggests on the new monitor, and its client
+// area gets the size it has at the new dpi.
+void FollowDpiChange(HWND hwnd, const RECT& suggested, SIZE client);
+
 }  // namespace ozm::win32

@@ -120,12 +120,7 @@ void Form1::OnDpiChanged(int dpi, const RECT& suggested) {
     dpi_ = dpi;
     fonts_.Make(dpi_);
     Layout();
-    // Where the system puts the window on the new monitor, at the new size.
-    ::SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    POINT origin{0, 0};
-    ::ClientToScreen(hwnd_, &origin);
-    PlaceClientArea(hwnd_, origin, ClientSize());
+    FollowDpiChange(hwnd_, suggested, ClientSize());
 }
 
 HBRUSH Form1::OnCtlColorStatic(HDC dc, HWND control) {

@@ -1,27 +1,43 @@
 #!/usr/bin/env bash
 # Installs whatever the builds and tests need and is not there yet. Quick when all is present.
 # Works as root (CI) and through sudo for a person at a desktop.
+#   scripts/bootstrap.sh           everything ./test.sh needs (both programs, tests, packages)
+#   scripts/bootstrap.sh program   only what building and running the Linux program needs
 set -euo pipefail
 
-packages=(
+# Building and running the Linux program.
+program_packages=(
   g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+  xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
+)
+# Tests, the Windows program, sanitizers and fuzzing, packages. Each group on its own lines.
+test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core python3
-  libxcb1-dev fonts-dejavu-extra
+  x11-utils python3
   clang libclang-rt-14-dev
   dpkg-dev appstream desktop-file-utils zip unzip file
 )
 i386_packages=(wine32:i386)
 other_packages=(wine)
 
+wanted=("${program_packages[@]}")
+if [ "${1:-all}" != program ]; then
+  wanted+=("${test_packages[@]}" "${other_packages[@]}" "${i386_packages[@]}")
+fi
+
 missing=()
-for p in "${packages[@]}" "${other_packages[@]}" "${i386_packages[@]}"; do
+for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+if ! command -v apt-get >/dev/null; then
+  echo "bootstrap: this system has no apt-get; install these packages (Debian names) by hand:" >&2
+  echo "  ${missing[*]}" >&2
+  exit 1
+fi
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
 elif command -v sudo >/dev/null; then
@@ -32,9 +48,12 @@ else
 fi
 
 echo "bootstrap: installing ${missing[*]}" >&2
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+   ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo[@]}" dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Another install may hold the lock for a while (a second build running this at once).
+apt=(apt-get -o DPkg::Lock::Timeout=600 -qq)
+"${sudo[@]}" "${apt[@]}" update
+"${sudo[@]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}" >/dev/null

@@ -5,9 +5,10 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-./scripts/bootstrap.sh
-cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$(nproc 2>/dev/null || echo 2)"
+./scripts/bootstrap.sh program
+# Only the program: the tests and benchmarks, and what they need installed, stay out.
+cmake --preset linux -DBUILD_TESTING=OFF -DOZM_BENCH=OFF >/dev/null
+cmake --build --preset linux --target ozmirel -j "$(nproc 2>/dev/null || echo 2)"
 program=build/linux/ozmirel
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

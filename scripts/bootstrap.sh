@@ -34,7 +34,8 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if ! command -v apt-get >/dev/null; then
-  echo "bootstrap: this system has no apt-get; install these packages (Debian names) by hand:" >&2
+  echo "bootstrap: this system has no apt-get; install these packages by hand (Debian names," >&2
+  echo "your system's own may differ), then run this again:" >&2
   echo "  ${missing[*]}" >&2
   exit 1
 fi

@@ -23,8 +23,7 @@ build windows
 echo "== tests: linux"
 QT_QPA_PLATFORM=offscreen ctest --preset linux -j "$jobs" || status=1
 echo "== tests: windows (Wine)"
-# The window tests need a display; Wine gets a virtual one.
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows -j "$jobs" || status=1
+ctest --preset windows -j "$jobs" || status=1
 
 echo "== packages: the Debian package and the Windows zip, installed and started"
 tests/package/check.sh || status=1

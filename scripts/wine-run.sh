@@ -20,4 +20,22 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   flock -u 9
   exec 9>&-
 fi
+
+# --display: the program makes windows. Where there is no X display it gets a virtual one, in
+# a Wine session of its own: the session's desktop stays on the display it started on, so one
+# begun without a display is let end first, and this one ends before its display goes.
+if [ "${1:-}" = --display ]; then
+  shift
+  if [ -z "${DISPLAY:-}" ]; then
+    if ! command -v xvfb-run >/dev/null; then
+      echo "wine-run: skipped: no X display (DISPLAY is empty) and no xvfb-run to make one" >&2
+      exit 77
+    fi
+    wineserver -w
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+      "$0" "$@"; status=$?
+      wineserver -w
+      exit $status' "$wine" "$@"
+  fi
+fi
 exec "$wine" "$@"

@@ -53,7 +53,7 @@ const Child kChildren[] = {
 bool Form1::Register(HINSTANCE instance) {
     const auto icon = [instance](int cx, int cy) {
         return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_OZMIREL), IMAGE_ICON,
-                                               ::GetSystemMetrics(cx), ::GetSystemMetrics(cy), 0));
+                                               ::GetSystemMetrics(cx), ::GetSystemMetrics(cy), LR_SHARED));
     };
     return RegisterClassFor(instance, kClass, icon(SM_CXICON, SM_CYICON), icon(SM_CXSMICON, SM_CYSMICON));
 }

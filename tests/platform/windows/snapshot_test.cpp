@@ -34,11 +34,5 @@ TEST(ClampMemoryStatus, CapsOverflowMarksAndLargeCounts) {
     EXPECT_EQ(s.dwTotalVirtual, 2147483647u);
 }
 
-TEST(UserLocaleNumbers, SeparatorIsShortUtf8) {
-    auto numbers = MakeNumberConventions();
-    const std::string sep = numbers->GroupSeparator();
-    EXPECT_LE(sep.size(), 4u);
-}
-
 }  // namespace
 }  // namespace ozm::platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace ozm {
 namespace {
 
@@ -15,6 +17,7 @@ TEST(GroupedText, LaysDigitsIntoFourGroupsFromTheRight) {
         {0.4, "   "},           {2.5, "   3"},           {1.5, "   2"},
         {20000.5, "  20 001"},  {999999999999, "999 999 999 999"},
         {1234567890123, "1234 567 890 123"},             {-1000, "-  1 000"},
+        {-2.5, "-   3"},        {NAN, "   "},             {-INFINITY, "   "},
     };
     for (const auto& c : cases) EXPECT_EQ(GroupedText(c.x), c.text) << c.x;
 }
@@ -58,6 +61,8 @@ TEST(ReadNumber, ReadsBackUnderTheUsersSeparator) {
     for (const auto& c : cases) {
         EXPECT_EQ(ReadNumber(c.text, c.sep), c.value) << '"' << c.text << "\" sep \"" << c.sep << '"';
     }
+    // Digits beyond what a double holds read as nothing, not as infinity.
+    EXPECT_EQ(ReadNumber(std::string(400, '9'), " "), std::nullopt);
 }
 
 TEST(ReadNumber, SingleVariantNarrowsTheSameReading) {

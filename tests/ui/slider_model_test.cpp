@@ -20,6 +20,7 @@ TEST(SliderModel, LoweringMaxPullsValueDownRaisingItDoesNot) {
 
 TEST(SliderModel, ValueStaysWithinRange) {
     SliderModel sl(0, 100);
+    EXPECT_EQ(sl.Value(), 0);  // a new thumb stands at the minimum, as a toolkit's slider's does
     sl.SetValue(100);
     EXPECT_EQ(sl.Value(), 100);
     sl.SetValue(250);
@@ -32,6 +33,7 @@ TEST(SliderModel, ValueStaysWithinRange) {
 
 TEST(ProgressBarModel, AcceptsOnlyValuesInItsRange) {
     ProgressBarModel bar;
+    EXPECT_EQ(bar.Value(), 0);  // empty until a refresh fills it
     EXPECT_TRUE(bar.SetValue(62));
     EXPECT_FLOAT_EQ(bar.FilledShare(), 0.62f);
     for (float bad : {-1.0f, 100.5f, std::nanf("")}) {

@@ -1,6 +1,10 @@
 #include "platform/windows/snapshot.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "platform/platform.h"
 
@@ -21,10 +25,24 @@ TEST(GlobalMemoryStatusSource, FillsTheRecordWithCappedCounts) {
     }
     EXPECT_LE(s.dwAvailPhys, s.dwTotalPhys);
     EXPECT_LE(s.dwMemoryLoad, 100u);
+
+    // The whole record is the system's: the fixed totals match its 64-bit figures, capped.
+    MEMORYSTATUSEX ex{};
+    ex.dwLength = sizeof ex;
+    ASSERT_TRUE(::GlobalMemoryStatusEx(&ex));
+    const auto capped = [](DWORDLONG count) {
+        return static_cast<std::uint32_t>(std::min<DWORDLONG>(count, 2147483647u));
+    };
+    EXPECT_EQ(s.dwTotalPhys, capped(ex.ullTotalPhys));
+    EXPECT_EQ(s.dwTotalPageFile, capped(ex.ullTotalPageFile));
+    EXPECT_EQ(s.dwTotalVirtual, capped(ex.ullTotalVirtual));
+    EXPECT_GT(s.dwAvailVirtual, 0u);
+    EXPECT_LE(s.dwAvailVirtual, s.dwTotalVirtual);
+    EXPECT_LE(s.dwAvailPageFile, s.dwTotalPageFile);
 }
 
 TEST(ClampMemoryStatus, CapsOverflowMarksAndLargeCounts) {
-    MEMORYSTATUS s{32, 250, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 5, 0xFFFFFFFEu, 0};
+    MEMORYSTATUS s{32, 250, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 5, 0xFFFFFFFEu, 0x90000000u};
     ClampMemoryStatus(s);
     EXPECT_EQ(s.dwMemoryLoad, 100u);
     EXPECT_EQ(s.dwTotalPhys, 2147483647u);
@@ -32,6 +50,7 @@ TEST(ClampMemoryStatus, CapsOverflowMarksAndLargeCounts) {
     EXPECT_EQ(s.dwTotalPageFile, 2147483647u);
     EXPECT_EQ(s.dwAvailPageFile, 5u);
     EXPECT_EQ(s.dwTotalVirtual, 2147483647u);
+    EXPECT_EQ(s.dwAvailVirtual, 2147483647u);
 }
 
 }  // namespace

@@ -23,21 +23,31 @@ std::wstring LocaleSeparator(LCTYPE flags = 0) {
 class UserSeparator {
 public:
     UserSeparator() {
-        wchar_t buf[16] = {};
-        DWORD size = sizeof buf;
-        hadValue_ = ::RegGetValueW(HKEY_CURRENT_USER, kInternational, L"sThousand", RRF_RT_REG_SZ, nullptr, buf,
-                                   &size) == ERROR_SUCCESS;
-        saved_ = hadValue_ ? buf : LocaleSeparator(LOCALE_NOUSEROVERRIDE);
+        hadValue_ = Stored(saved_);
+        if (!hadValue_) saved_ = LocaleSeparator(LOCALE_NOUSEROVERRIDE);
     }
     ~UserSeparator() {
         ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, saved_.c_str());
         if (!hadValue_) ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kInternational, L"sThousand");
     }
+    // True once the user's settings hold it, as the regional settings would leave it.
     bool Set(const std::wstring& sep) {
-        return ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, sep.c_str()) != 0;
+        std::wstring stored;
+        return ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, sep.c_str()) && Stored(stored) &&
+               stored == sep;
     }
 
 private:
+    static bool Stored(std::wstring& value) {
+        wchar_t buf[16] = {};
+        DWORD size = sizeof buf;
+        if (::RegGetValueW(HKEY_CURRENT_USER, kInternational, L"sThousand", RRF_RT_REG_SZ, nullptr, buf, &size) !=
+            ERROR_SUCCESS)
+            return false;
+        value = buf;
+        return true;
+    }
+
     bool hadValue_ = false;
     std::wstring saved_;
 };
@@ -54,8 +64,9 @@ TEST(UserLocaleNumbers, ReadsTheUsersSeparatorAsUtf8AtEachCall) {
         {L"'", "'"},
         {L"\u00A0.", "\xC2\xA0."},
     };
-    UserSeparator user;
     auto numbers = MakeNumberConventions();
+    ASSERT_NE(numbers, nullptr);
+    UserSeparator user;
     for (const auto& c : cases) {
         ASSERT_TRUE(user.Set(c.sep)) << c.utf8;
         EXPECT_EQ(numbers->GroupSeparator(), c.utf8);

@@ -33,8 +33,7 @@ public:
     // True once the user's settings hold it, as the regional settings would leave it.
     bool Set(const std::wstring& sep) {
         std::wstring stored;
-        return ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, sep.c_str()) && Stored(stored) &&
-               stored == sep;
+        return ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, sep.c_str()) && Stored(stored) && stored == sep;
     }
 
 private:

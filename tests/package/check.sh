@@ -6,10 +6,18 @@
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$top"
-status=0
-checked=0
-fail() { echo "package: $*" >&2; status=1; }
-done_with() { echo "package: $1 checked"; checked=$((checked + 1)); }
+failures=0
+passed=0
+fail() { echo "package: $*" >&2; failures=$((failures + 1)); }
+# Each artefact's checks: begin, then done_with NAME, which counts it passed if nothing failed.
+begin() { failures_before=$failures; }
+done_with() {
+  if [ $failures -eq $failures_before ]; then
+    echo "package: $1 passed"; passed=$((passed + 1))
+  else
+    echo "package: $1 failed"
+  fi
+}
 xvfb() { xvfb-run -a -s "-screen 0 1024x768x24" "$@"; }
 
 # Every file each package installs, one a line.
@@ -57,24 +65,20 @@ check_linux_root() {
 rm -rf build/linux/package
 (cd build/linux && cpack -G "DEB;RPM" >/dev/null) || fail "cpack DEB and RPM failed"
 deb=$(ls build/linux/package/ozmirel_*.deb 2>/dev/null | head -n 1)
+begin
 if [ -n "$deb" ]; then
   version=$(dpkg-deb -f "$deb" Version)
   depends=$(dpkg-deb -f "$deb" Depends)
   for dep in libqt6widgets6 libc6 qt6-qpa-plugins; do
     grep -q "$dep" <<<"$depends" || fail "Depends lacks $dep: $depends"
   done
-  # Errors and warnings fail; lintian's informational notes do not.
+  # Errors and warnings fail (the manual pages' groff messages among them); notes do not.
   report=$(lintian --fail-on error,warning "$deb" 2>&1) ||
-    fail "lintian finds fault with $(basename "$deb"): $report"
+    fail "lintian finds fault with $(basename "$deb"): $(grep -v 'root privileges' <<<"$report")"
   root=build/linux/package/deb-root
   rm -rf "$root" && dpkg -x "$deb" "$root" || fail "dpkg -x failed"
   zcat "$root/usr/share/doc/ozmirel/changelog.gz" | head -n 1 | grep -qF "ozmirel ($version)" ||
     fail "the changelog's last entry is not version $version"
-  for page in man1 ru/man1; do
-    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 \
-                 "$root/usr/share/man/$page/ozmirel.1.gz" 2>&1 >/dev/null)
-    [ -z "$warnings" ] || fail "the manual page $page/ozmirel.1 has faults: $warnings"
-  done
   check_linux_root "$root" "$(basename "$deb")"
   done_with "$(basename "$deb")"
 else
@@ -82,6 +86,7 @@ else
 fi
 
 rpm=$(ls build/linux/package/ozmirel-*.rpm 2>/dev/null | head -n 1)
+begin
 if [ -n "$rpm" ]; then
   [ "$(rpm -qp --qf '%{LICENSE}' "$rpm")" = MIT ] || fail "the RPM's licence is not MIT"
   # Its list: the same files as the .deb's, and no folder the system owns.
@@ -106,6 +111,7 @@ fi
 rm -rf build/windows/package
 (cd build/windows && cpack -G "ZIP;NSIS" >/dev/null) || fail "cpack ZIP and NSIS failed"
 zip=$(ls build/windows/package/ozmirel-*-win32.zip 2>/dev/null | head -n 1)
+begin
 if [ -n "$zip" ]; then
   # In name order, as the reproducible archive has them.
   listing=$(unzip -Z1 "$zip")
@@ -132,6 +138,7 @@ else
 fi
 
 setup=$(ls build/windows/package/ozmirel-*-win32-setup.exe 2>/dev/null | head -n 1)
+begin
 if [ -n "$setup" ]; then
   xvfb tests/package/installer.sh "$setup" "${windows_files[@]}" || fail "the installer failed its checks"
   done_with "$(basename "$setup")"
@@ -146,6 +153,7 @@ rm -rf "$again" && mkdir -p "$again/src" || fail "no folder for the second build
 git ls-files -z --cached --others --exclude-standard | tar --null -T - --ignore-failed-read -cf - | tar -xmf - -C "$again/src"
 export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)  # the copy is no git repository
 for preset in linux windows; do
+  begin
   dir=$again/src/out/again/$preset
   if (cd "$again/src" && cmake --preset "$preset" -B "out/again/$preset" >/dev/null &&
       cmake --build "out/again/$preset" -j "$(nproc)" >/dev/null); then
@@ -160,11 +168,11 @@ for preset in linux windows; do
         fail "$(basename "$one") differs when built again in $dir ($(cmp "$one" "$two" 2>&1))"
       fi
     done
-    checked=$((checked + 1))
   else
     fail "the second build of $preset failed"
   fi
+  done_with "the second build of $preset"
 done
 
-[ $status -eq 0 ] && echo "package: $checked passed, 0 failed" || echo "package: checks failed"
-exit $status
+echo "package: $passed passed, $failures failures"
+[ $failures -eq 0 ]

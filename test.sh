@@ -26,7 +26,7 @@ echo "== tests: windows (Wine)"
 # The window tests need a display; Wine gets a virtual one.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows -j "$jobs" || status=1
 
-echo "== packages: the Debian package and the Windows zip, installed and started"
+echo "== packages: .deb, RPM, zip and installer, installed and started; the .deb and zip built twice"
 tests/package/check.sh || status=1
 
 # The Linux suite again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer,

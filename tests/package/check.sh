@@ -79,6 +79,17 @@ if [ -n "$deb" ]; then
   rm -rf "$root" && dpkg -x "$deb" "$root" || fail "dpkg -x failed"
   zcat "$root/usr/share/doc/ozmirel/changelog.gz" | head -n 1 | grep -qF "ozmirel ($version)" ||
     fail "the changelog's last entry is not version $version"
+  metainfo=$root/usr/share/metainfo/org.example.Ozmirel.metainfo.xml
+  grep -q "<release version=\"$version\" date=" "$metainfo" || fail "the metainfo has no release $version"
+  # Each screenshot the metainfo names is one of docs/, at the size it gives.
+  shots=0
+  while read -r width height url; do
+    shots=$((shots + 1))
+    shot=docs/$(basename "$url")
+    [ "$(identify -format '%w %h' "$shot" 2>/dev/null)" = "$width $height" ] ||
+      fail "the metainfo's screenshot $url is not $shot at ${width}x$height"
+  done < <(sed -nE 's|.*<image type="source" width="([0-9]+)" height="([0-9]+)">([^<]+)</image>.*|\1 \2 \3|p' "$metainfo")
+  [ $shots -gt 0 ] || fail "the metainfo shows no screenshot"
   check_linux_root "$root" "$(basename "$deb")"
   done_with "$(basename "$deb")"
 else

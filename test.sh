@@ -25,7 +25,7 @@ QT_QPA_PLATFORM=offscreen ctest --preset linux -j "$jobs" || status=1
 echo "== tests: windows (Wine)"
 ctest --preset windows -j "$jobs" || status=1
 
-echo "== packages: the Debian package and the Windows zip, installed and started"
+echo "== packages: .deb, RPM, zip and installer, installed and started; the .deb and zip built twice"
 tests/package/check.sh || status=1
 
 # The Linux suite again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer,

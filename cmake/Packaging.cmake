@@ -1,50 +1,129 @@
-# Install layout and packages: a Debian package of the Linux program, a zip of the Windows one.
+# Install layout and packages: a Debian package and an RPM of the Linux program, a zip and an
+# NSIS installer of the Windows one. SPDX-License-Identifier: MIT
 if(NOT TARGET ozmirel)
   return()
+endif()
+
+# The version shown to people (1.3beta) and the one package managers sort (1.3~beta, before 1.3).
+if(NOT DEFINED OZM_VERSION_SUFFIX)
+  set(OZM_VERSION_SUFFIX beta)
+endif()
+set(ozm_display_version "${PROJECT_VERSION}${OZM_VERSION_SUFFIX}")
+if(OZM_VERSION_SUFFIX)
+  set(ozm_package_version "${PROJECT_VERSION}~${OZM_VERSION_SUFFIX}")
+else()
+  set(ozm_package_version "${PROJECT_VERSION}")
 endif()
 
 set(CPACK_PACKAGE_NAME ozmirel)
 set(CPACK_PACKAGE_VENDOR "Ozmirel project")
 set(CPACK_PACKAGE_CONTACT "Ozmirel project <ozmirel@example.org>")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/ozmirel")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://ozmirel.example.org/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Shows physical memory use and frees memory on request")
 set(CPACK_PACKAGE_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
 set(CPACK_PACKAGE_VERSION_MINOR ${PROJECT_VERSION_MINOR})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
+# Read by cpack per generator: the packages' dates from the last commit, the installer's name.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackagingPerGenerator.cmake)
+set(CPACK_OZM_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 
 if(WIN32)
+  set(ozm_win ${PROJECT_SOURCE_DIR}/packaging/windows)
   install(TARGETS ozmirel RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_VERSION "1.3beta")
-  set(CPACK_PACKAGE_FILE_NAME "ozmirel-1.3beta-win32")
+  install(FILES ${ozm_win}/README.txt ${ozm_win}/THIRD-PARTY-NOTICES.txt DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  set(CPACK_GENERATOR ZIP NSIS)
+  set(CPACK_PACKAGE_VERSION "${ozm_display_version}")
+  set(CPACK_PACKAGE_FILE_NAME "ozmirel-${ozm_display_version}-win32")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+
+  # The installer: packaging/windows/NSIS.template.in in place of CPack's own.
+  list(PREPEND CMAKE_MODULE_PATH ${ozm_win})
+  set(CPACK_NSIS_DISPLAY_NAME Ozmirel)
+  set(CPACK_NSIS_PACKAGE_NAME Ozmirel)
+  set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/ozmirel.ico)
+  set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/ozmirel.ico)
+  set(CPACK_NSIS_URL_INFO_ABOUT "${CPACK_PACKAGE_HOMEPAGE_URL}")
+  set(CPACK_NSIS_CONTACT ozmirel@example.org)
+  set(CPACK_NSIS_OZM_FILE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
 else()
   include(GNUInstallDirs)
   set(app_id org.example.Ozmirel)
+  set(ozm_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
   install(TARGETS ozmirel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/${app_id}.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/${app_id}.metainfo.xml
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${ozm_linux}/${app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${ozm_linux}/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   foreach(size 16 32 48)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/icon-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME ${app_id}.png)
   endforeach()
 
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_PACKAGE_VERSION "1.3~beta")
+  # The manual pages and the changelog go in compressed, without names or times (gzip -n), so
+  # that two builds give the same bytes.
+  find_program(OZM_GZIP gzip REQUIRED)
+  set(ozm_doc ${CMAKE_BINARY_DIR}/doc)
+  set(ozm_gzipped)
+  foreach(pair "man/ozmirel.1:man1/ozmirel.1" "man/ozmirel.ru.1:ru/man1/ozmirel.1"
+               "changelog:changelog")
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    add_custom_command(OUTPUT ${ozm_doc}/${to}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${ozm_linux}/${from} ${ozm_doc}/${to}
+      COMMAND ${OZM_GZIP} -9nf ${ozm_doc}/${to}
+      DEPENDS ${ozm_linux}/${from} VERBATIM)
+    list(APPEND ozm_gzipped ${ozm_doc}/${to}.gz)
+  endforeach()
+  add_custom_target(ozmirel_docs ALL DEPENDS ${ozm_gzipped})
+  install(FILES ${ozm_doc}/man1/ozmirel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${ozm_doc}/ru/man1/ozmirel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
+  set(ozm_docdir ${CMAKE_INSTALL_DATADIR}/doc/ozmirel)
+  install(FILES ${ozm_doc}/changelog.gz ${ozm_linux}/copyright DESTINATION ${ozm_docdir})
+
+  set(CPACK_GENERATOR DEB RPM)
+  set(CPACK_PACKAGE_VERSION "${ozm_package_version}")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_PACKAGE_DESCRIPTION
+      "Ozmirel shows the memory in use, the free memory and the total, in kilobytes\nand percent, refreshed once a second. On request it takes a zero-filled block\nof memory sized from a slider, releases it and beeps, pushing other programs'\npages out of physical memory. It never asks for more than the machine can\nsupply without waking the out-of-memory killer.")
+  # Owners and permissions of the files in the packages, whatever the umask of the build.
+  set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+      OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # The shared libraries come from dpkg-shlibdeps; Qt loads its display plugins at run time,
   # which no linker sees, so that one is named here.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "Ozmirel shows the memory in use, the free memory and the total, in kilobytes\nand percent, refreshed once a second. On request it takes a zero-filled block\nof memory sized from a slider, releases it and beeps, pushing other programs'\npages out of physical memory. It never asks for more than the machine can\nsupply without waking the out-of-memory killer.")
+
+  set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+  set(CPACK_RPM_PACKAGE_RELEASE 1)
+  set(CPACK_RPM_PACKAGE_LICENSE MIT)
+  set(CPACK_RPM_PACKAGE_GROUP "Applications/System")
+  set(CPACK_RPM_PACKAGE_URL "${CPACK_PACKAGE_HOMEPAGE_URL}")
+  set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+  # Library requirements come from rpmbuild's own scan of the binaries. The Qt display plugins
+  # are named differently by each RPM distribution, so none is named here.
+  set(CPACK_RPM_PACKAGE_AUTOREQ ON)
+  set(CPACK_RPM_PACKAGE_AUTOPROV ON)
+  set(CPACK_RPM_USER_FILELIST "%license /usr/${ozm_docdir}/copyright")
+  # The shared folders belong to the system (filesystem, hicolor-icon-theme, man-pages).
+  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+      /usr/libexec /usr/share/applications /usr/share/metainfo /usr/share/icons
+      /usr/share/icons/hicolor /usr/share/man /usr/share/man/man1 /usr/share/man/ru
+      /usr/share/man/ru/man1)
+  foreach(size 16 32 48)
+    list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+         /usr/share/icons/hicolor/${size}x${size} /usr/share/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  # No /usr/lib/.build-id links: they serve debuginfo packages, which are not made here, and
+  # would be the RPM's only files beyond the .deb's.
+  set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none")
 endif()
 
 include(CPack)

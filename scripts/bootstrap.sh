@@ -18,6 +18,7 @@ test_packages=(
   x11-utils python3
   clang libclang-rt-14-dev
   dpkg-dev appstream desktop-file-utils zip unzip file
+  lintian rpm rpm2cpio cpio nsis git  # package checks: Debian policy, RPM, installer, second build
 )
 i386_packages=(wine32:i386)
 other_packages=(wine)

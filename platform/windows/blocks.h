@@ -10,16 +10,33 @@ namespace ozm::platform {
 // refused up front and the block is refused with it.
 class VirtualBlockSource : public BlockSource {
 public:
-    VirtualBlockSource();
+    struct Options {
+        // Threads that bring the pages in, the calling one included; 0: chosen for the machine.
+        unsigned threads = 0;
+        // No thread gets less than this: starting one costs more than a few pages' faults.
+        std::size_t minSliceBytes = std::size_t{8} << 20;
+    };
 
+    VirtualBlockSource() : VirtualBlockSource(Options{}) {}
+    explicit VirtualBlockSource(Options options);
+
+    // Every writer is joined before Take returns, so the caller's thread is the only one
+    // left running the program.
     std::optional<Block> Take(std::size_t size) override;
     // Decommits and frees at once, so the memory counts as available straight away.
     void Release(Block block) override;
 
     std::size_t PageSize() const { return pageSize_; }
+    unsigned Threads() const { return threads_; }
 
 private:
     std::size_t pageSize_;
+    unsigned threads_;
+    std::size_t minSlicePages_;
 };
+
+// The writers for a machine with this many processors: page faults stop scaling at a few
+// threads, and more only contend for the same locks.
+unsigned WriterThreadsFor(unsigned processors);
 
 }  // namespace ozm::platform

@@ -151,6 +151,8 @@ void Register(const char* name, void (*fn)(benchmark::State&), bool threaded) {
 // The usual console output, and at the end the medians side by side.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
+    TableReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {

@@ -1,4 +1,5 @@
-// The Windows block source's Take with 1..8 writer threads, run under Wine or on Windows.
+// The Windows block source's Take with 1..16 writer threads (however small their slices), and
+// as shipped (0: its own choice of threads and least slice), run under Wine or on Windows.
 // Google Benchmark is not built for mingw here, so this times by hand: every (size, threads)
 // case is repeated, the runs interleaved in a shuffled order, and medians printed, first warm
 // (back to back), then cold (a pause before each take, outside the timing).
@@ -18,13 +19,14 @@
 
 namespace {
 
-using Case = std::pair<std::size_t, unsigned>;  // MiB, threads
-constexpr std::size_t kSizes[] = {64, 256, 512};
-constexpr unsigned kThreads[] = {1, 2, 4, 6, 8, 12, 16};
+using Case = std::pair<std::size_t, unsigned>;  // MiB, threads (0: as shipped)
+constexpr std::size_t kSizes[] = {16, 64, 256, 512};
+constexpr unsigned kThreads[] = {1, 2, 4, 6, 8, 12, 16, 0};
 
 // Milliseconds of one Take, or a negative figure when the block was refused.
 double TimeTake(const Case& c) {
-    ozm::platform::VirtualBlockSource source({c.second});
+    using Source = ozm::platform::VirtualBlockSource;
+    Source source(c.second ? Source::Options{c.second, 0} : Source::Options{});
     const auto start = std::chrono::steady_clock::now();
     const auto block = source.Take(c.first << 20);
     const auto end = std::chrono::steady_clock::now();
@@ -45,7 +47,11 @@ void Run(const char* title, int repetitions, unsigned pauseMs, std::mt19937& ran
         times[c].push_back(TimeTake(c));
     }
     std::printf("%s: median ms of %d takes (ratio to 1 thread)\n%8s", title, repetitions, "MiB");
-    for (unsigned t : kThreads) std::printf("  %11u thr", t);
+    for (unsigned t : kThreads)
+        if (t)
+            std::printf("  %11u thr", t);
+        else
+            std::printf("  %15s", "as shipped");
     std::printf("\n");
     for (std::size_t mib : kSizes) {
         std::printf("%8zu", mib);

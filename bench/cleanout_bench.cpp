@@ -131,7 +131,29 @@ void BM_MallocMemset(benchmark::State& state) {
 }
 
 constexpr std::int64_t kSizes[] = {256, 1024, 2048};
-constexpr std::int64_t kThreads[] = {1, 2, 4, 8};
+// The kernel populate's thread counts; --populate_threads=1,2,3,4,6,8 looks closer at the knee.
+std::vector<std::int64_t> populateThreads = {1, 2, 4, 8};
+
+// Takes our own flag out of argv before the library sees it.
+void TakeThreadsFlag(int& argc, char** argv) {
+    const std::string flag = "--populate_threads=";
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], flag.c_str(), flag.size()) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        populateThreads.clear();
+        for (const char* at = argv[i] + flag.size(); *at;) {
+            char* end = nullptr;
+            const long t = std::strtol(at, &end, 10);
+            if (end == at) break;
+            if (t > 0) populateThreads.push_back(t);
+            at = *end == ',' ? end + 1 : end;
+        }
+    }
+    argc = kept;
+}
 
 // Each case warm and cold; a warm take is quick and varies more, a cold one costs a pause.
 void Register(const char* name, void (*fn)(benchmark::State&), bool threaded) {
@@ -142,7 +164,7 @@ void Register(const char* name, void (*fn)(benchmark::State&), bool threaded) {
                              : std::vector<std::string>{"MiB", "cold"});
         for (std::int64_t mib : kSizes) {
             if (!threaded) b->Args({mib, cold});
-            for (std::int64_t t : kThreads)
+            for (std::int64_t t : populateThreads)
                 if (threaded) b->Args({mib, cold, t});
         }
     }
@@ -177,7 +199,7 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::vector<std::string> columns = {"BM_MallocMemset"};
-        for (std::int64_t t : kThreads) columns.push_back("BM_KernelPopulate x" + std::to_string(t));
+        for (std::int64_t t : populateThreads) columns.push_back("BM_KernelPopulate x" + std::to_string(t));
         std::printf("\nMedian ms of BM_CleanMemory, and the ratio of it to each other (above 1: the other is faster)\n");
         std::printf("%-5s %5s %12s", "", "MiB", "CleanMemory");
         for (const auto& c : columns) std::printf(" %18s", c.substr(3).c_str());
@@ -208,6 +230,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    TakeThreadsFlag(argc, argv);
     Register("BM_CleanMemory", BM_CleanMemory, false);
     Register("BM_KernelPopulate", BM_KernelPopulate, true);
     Register("BM_MallocMemset", BM_MallocMemset, false);

@@ -19,7 +19,7 @@ void WritePages(volatile unsigned char* bytes, std::size_t first, std::size_t en
 
 }  // namespace
 
-unsigned WriterThreadsFor(unsigned processors) { return std::clamp(processors, 1u, 4u); }
+unsigned WriterThreadsFor(unsigned processors) { return std::clamp(processors, 1u, 8u); }
 
 VirtualBlockSource::VirtualBlockSource(Options options) {
     SYSTEM_INFO info;

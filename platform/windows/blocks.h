@@ -13,8 +13,8 @@ public:
     struct Options {
         // Threads that bring the pages in, the calling one included; 0: chosen for the machine.
         unsigned threads = 0;
-        // No thread gets less than this: starting one costs more than a few pages' faults.
-        std::size_t minSliceBytes = std::size_t{8} << 20;
+        // No thread gets less than this: below it, more threads only contend for the same locks.
+        std::size_t minSliceBytes = std::size_t{2} << 20;
     };
 
     VirtualBlockSource() : VirtualBlockSource(Options{}) {}
@@ -36,7 +36,7 @@ private:
 };
 
 // The writers for a machine with this many processors: page faults stop scaling at a few
-// threads, and more only contend for the same locks.
+// threads (at 8 under Wine on 15 cores; see bench/block_take_bench), and more only contend.
 unsigned WriterThreadsFor(unsigned processors);
 
 }  // namespace ozm::platform

@@ -10,16 +10,33 @@ namespace ozm::platform {
 // refused up front and the block is refused with it.
 class VirtualBlockSource : public BlockSource {
 public:
-    VirtualBlockSource();
+    struct Options {
+        // Threads that bring the pages in, the calling one included; 0: chosen for the machine.
+        unsigned threads = 0;
+        // No thread gets less than this: below it, more threads only contend for the same locks.
+        std::size_t minSliceBytes = std::size_t{2} << 20;
+    };
 
+    VirtualBlockSource() : VirtualBlockSource(Options{}) {}
+    explicit VirtualBlockSource(Options options);
+
+    // Every writer is joined before Take returns, so the caller's thread is the only one
+    // left running the program.
     std::optional<Block> Take(std::size_t size) override;
     // Decommits and frees at once, so the memory counts as available straight away.
     void Release(Block block) override;
 
     std::size_t PageSize() const { return pageSize_; }
+    unsigned Threads() const { return threads_; }
 
 private:
     std::size_t pageSize_;
+    unsigned threads_;
+    std::size_t minSlicePages_;
 };
+
+// The writers for a machine with this many processors: page faults stop scaling at a few
+// threads (at 8 under Wine on 15 cores; see bench/block_take_bench), and more only contend.
+unsigned WriterThreadsFor(unsigned processors);
 
 }  // namespace ozm::platform

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/platform.h"
@@ -43,6 +44,26 @@ TEST(ResidentPages, SeesPagesThatWereOnlyCommitted) {
     ::VirtualFree(lazy, 0, MEM_RELEASE);
 }
 
+// A block as Take must leave it: exactly its size, committed read-write, every page in the
+// working set, every byte zero.
+void ExpectResidentZeroBlock(const std::optional<Block>& block, std::size_t size, std::size_t page) {
+    ASSERT_TRUE(block.has_value());
+    ASSERT_NE(block->data, nullptr);
+    EXPECT_EQ(block->size, size);
+    EXPECT_EQ(ResidentPages(block->data, size, page), PagesSpanned(block->data, size, page));
+
+    MEMORY_BASIC_INFORMATION mbi{};
+    ASSERT_NE(::VirtualQuery(block->data, &mbi, sizeof mbi), 0u);
+    EXPECT_EQ(mbi.State, static_cast<DWORD>(MEM_COMMIT));
+    EXPECT_GE(mbi.RegionSize, size);
+    EXPECT_EQ(mbi.Protect, static_cast<DWORD>(PAGE_READWRITE));
+
+    const auto* bytes = static_cast<const unsigned char*>(block->data);
+    std::size_t nonZero = 0;
+    for (std::size_t i = 0; i < size; ++i) nonZero += bytes[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+}
+
 TEST(VirtualBlockSource, GivesExactZeroBlocksWithEveryPageResident) {
     auto source = MakeBlockSource();
     const std::size_t page = VirtualBlockSource().PageSize();
@@ -51,22 +72,26 @@ TEST(VirtualBlockSource, GivesExactZeroBlocksWithEveryPageResident) {
                              std::size_t{64} * 1024 * 1024 + 1}) {
         SCOPED_TRACE(size);
         const auto block = source->Take(size);
-        ASSERT_TRUE(block.has_value());
-        ASSERT_NE(block->data, nullptr);
-        EXPECT_EQ(block->size, size);
-        EXPECT_EQ(ResidentPages(block->data, size, page), PagesSpanned(block->data, size, page));
+        ExpectResidentZeroBlock(block, size, page);
+        if (block) source->Release(*block);
+    }
+}
 
-        MEMORY_BASIC_INFORMATION mbi{};
-        ASSERT_NE(::VirtualQuery(block->data, &mbi, sizeof mbi), 0u);
-        EXPECT_EQ(mbi.State, static_cast<DWORD>(MEM_COMMIT));
-        EXPECT_GE(mbi.RegionSize, size);
-        EXPECT_EQ(mbi.Protect, static_cast<DWORD>(PAGE_READWRITE));
-
-        const auto* bytes = static_cast<const unsigned char*>(block->data);
-        std::size_t nonZero = 0;
-        for (std::size_t i = 0; i < size; ++i) nonZero += bytes[i] != 0;
-        EXPECT_EQ(nonZero, 0u);
-        source->Release(*block);
+TEST(VirtualBlockSource, EveryWriterThreadBringsInAllOfItsSlice) {
+    const std::size_t page = VirtualBlockSource().PageSize();
+    const std::size_t slice = 16 * page;  // the least a thread is given
+    struct Case {
+        unsigned threads;
+        std::size_t size;
+    };
+    // Even and uneven splits, a last page that is only partly used, and fewer slices than threads.
+    for (const Case c : {Case{2, 2 * slice}, Case{3, 7 * slice + 1}, Case{4, 4 * slice - 1},
+                         Case{8, 8 * slice + 5 * page + 3}, Case{8, 3 * slice}, Case{5, slice + page}}) {
+        SCOPED_TRACE(::testing::Message() << c.threads << " threads, " << c.size << " bytes");
+        VirtualBlockSource source({c.threads, slice});
+        const auto block = source.Take(c.size);
+        ExpectResidentZeroBlock(block, c.size, page);
+        if (block) source.Release(*block);
     }
 }
 

@@ -10,7 +10,9 @@
 
 #include "click_slider.h"
 #include "gold_button.h"
+#include "desktop.h"
 #include "look.h"
+#include "ui/desktop_rules.h"
 
 namespace ozm::qt {
 
@@ -96,7 +98,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, kLabelBack);
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::ButtonText));
+    // The button-text colour where it reads on the fixed grey (not under a dark style), else black.
+    const QColor text = palette.color(QPalette::ButtonText);
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(ReadableOn(kLabelBack.rgb() & 0xFFFFFF, text.rgb() & 0xFFFFFF)));
     label->setPalette(palette);
     return label;
 }
@@ -135,6 +139,7 @@ Form1::Form1(QWidget* parent)
     // The client area, placed where the design puts it; the window manager may still adjust.
     setGeometry(Twips(5475, 4935, 5865, 2520));
     setFixedSize(Px(5865), Px(2520));
+    FitToDesktop(*this, TitleBar::SystemMenuAndClose, {Px(5475), Px(4935)});
 
     L1 = MakeLabel(this, "L1", "Использовано :", Twips(240, 240, 3975, 255), false);
     prbar = MakeBar(this, "prbar", Twips(240, 600, 4005, 255));

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "gold_button.h"
+#include "desktop.h"
 #include "look.h"
 
 namespace ozm::qt {
@@ -47,6 +48,7 @@ Form2::Form2() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::Win
     setFont(DesignFont());
     setGeometry(Twips(5550, 4680, 5985, 3045));
     setFixedSize(Px(5985), Px(3045));
+    FitToDesktop(*this, TitleBar::TitleOnly, {Px(5550), Px(4680)});
 
     GoldButton1 = new GoldButton("OK", this);
     GoldButton1->setObjectName("GoldButton1");

@@ -13,7 +13,8 @@ constexpr QRect Twips(int left, int top, int width, int height) {
     return {Px(left), Px(top), Px(width), Px(height)};
 }
 
-// "MS Sans Serif" 8.25 pt, with stand-ins of similar width where it is missing.
+// "MS Sans Serif" 8.25 pt where it is installed with Cyrillic, else the installed face whose
+// widths come closest to it and fit every fixed-size label (chosen once, after QApplication).
 QFont DesignFont(bool bold = false);
 
 // Makes the icon and the logo reachable under :/ozmirel/.

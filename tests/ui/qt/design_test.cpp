@@ -1,5 +1,7 @@
 // The two windows as their design gives them: places, sizes, flags, texts, fonts, colours.
 #include <QGroupBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
@@ -97,7 +99,7 @@ void DesignTest::MainControlsInPlace() {
 }
 
 void DesignTest::AboutControlsInPlace_data() {
-    // Labels may grow to the right where the stand-in font needs it, up to `limit`.
+    // Labels keep their designed width; one too narrow for its text grows to the right, up to `limit`.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place");
     QTest::addColumn<int>("limit");
@@ -122,8 +124,13 @@ void DesignTest::AboutControlsInPlace() {
     const QRect got = control->geometry();
     QCOMPARE(got.topLeft(), place.topLeft());
     QCOMPARE(got.height(), place.height());
-    QVERIFY2(got.width() >= place.width(), qPrintable(name));
     QVERIFY2(got.left() + got.width() <= limit, qPrintable(name));
+    // The designed width wherever the text fits it; only the address is wider than its label.
+    if (name == "Label3") {
+        QVERIFY2(got.width() >= place.width(), qPrintable(name));
+    } else {
+        QCOMPARE(got.width(), place.width());
+    }
     if (auto* label = qobject_cast<QLabel*>(control); label && label->pixmap().isNull()) {
         QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= got.width(),
                  qPrintable(name + " is cut off"));
@@ -209,9 +216,12 @@ void DesignTest::Fonts() {
     QWidget* control = (main ? static_cast<QWidget*>(&form1) : &form2)->findChild<QWidget*>(name);
     QVERIFY(control);
     const QFont font = control->font();
-    QCOMPARE(font.families().value(0), QString("MS Sans Serif"));
-    QVERIFY(font.families().contains("DejaVu Sans"));  // present on every machine the bootstrap sets up
-    QCOMPARE(font.pointSizeF(), 8.25);
+    // One installed face with Cyrillic for every control, at 8.25 pt (11 px) or a pixel smaller.
+    const QFontInfo real(font);
+    QCOMPARE(real.family(), QFontInfo(form1.L1->font()).family());
+    QVERIFY2(QFontDatabase::families(QFontDatabase::Cyrillic).join('|').contains(real.family()),
+             qPrintable(real.family()));
+    QVERIFY2(font.pixelSize() == 11 || font.pixelSize() == 10, qPrintable(QString::number(font.pixelSize())));
     QCOMPARE(font.bold(), bold);
 }
 

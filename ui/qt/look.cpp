@@ -70,7 +70,7 @@ Choice Choose() {
         for (const QString& family : candidates) {
             if (!installed.contains(family, Qt::CaseInsensitive)) continue;
             const QFontMetrics regular(Face(family, pixels, false)), bold(Face(family, pixels, true));
-            bool fits = fits && width <= s.room;
+            bool fits = true;
             long score = 0;
             for (const Sample& s : kSamples) {
                 const int width = (s.bold ? bold : regular).horizontalAdvance(QString::fromUtf8(s.text));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -203,9 +205,14 @@ TEST_F(Windows, ControlsStandWhereDesigned) {
             EXPECT_EQ(r.right - r.left, image ? c.at.right : Scaled(c.at.right));
             continue;
         }
-        // An About label keeps its designed width, or grows to show its whole text, never past
-        // the end of the lines (the column) or into OK (the date).
-        EXPECT_GE(r.right - r.left, Scaled(c.at.right));
+        // An About label keeps its designed width where its text fits it (Wine's MS Sans Serif
+        // or Tahoma); the address, wider than its label in every face, grows, never past the
+        // end of the lines.
+        if (c.id == id::Label3) {
+            EXPECT_GE(r.right - r.left, Scaled(c.at.right));
+        } else {
+            EXPECT_EQ(r.right - r.left, Scaled(c.at.right));
+        }
         EXPECT_LE(r.right, Scaled(c.at.left < 216 ? 312 : 392));
         wchar_t text[128];
         const int len = ::GetWindowTextW(w, text, 128);
@@ -222,6 +229,32 @@ TEST_F(Windows, ControlsStandWhereDesigned) {
     ASSERT_EQ(::GetObjectW(bitmap, sizeof logo, &logo), static_cast<int>(sizeof logo));
     EXPECT_EQ(logo.bmWidth, 198);
     EXPECT_EQ(logo.bmHeight, 152);
+}
+
+// Measured in each label's own font: the widest captions the refresh writes fit their labels.
+TEST_F(Windows, LongestFiguresFitTheirLabels) {
+    const struct {
+        int id;
+        const wchar_t* text;
+    } longest[] = {
+        {id::L1, L"Использовано: 2097151 Кб. (   100%)."},
+        {id::L2, L"Свободно:  2 097 152 Кб. ( 99% )."},
+        {id::L3, L"Всего:  2 097 152 Кб."},
+        {id::L4, L" Почистить: 2077152"},
+    };
+    for (const auto& c : longest) {
+        SCOPED_TRACE(c.id);
+        HWND w = Control(c.id);
+        RECT r{};
+        ::GetClientRect(w, &r);
+        HDC dc = ::GetDC(w);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc, c.text, static_cast<int>(std::wcslen(c.text)), &extent);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(w, dc);
+        EXPECT_LE(extent.cx, r.right) << "px of text in a label of " << r.right;
+    }
 }
 
 TEST_F(Windows, TextsFontsAndColoursAreTheDesignedOnes) {

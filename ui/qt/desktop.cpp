@@ -89,11 +89,15 @@ private:
         if (!screen) return;
         const QRect area = screen->availableGeometry();
         const QRect client = window_.geometry(), frame = window_.frameGeometry();
-        const FrameMargins margins{client.left() - frame.left(), client.top() - frame.top(),
-                                   frame.right() - client.right(), frame.bottom() - client.bottom()};
+        // Before its first map a window has no frame yet: count on the last one seen.
+        static FrameMargins lastSeen{0, 0, 0, 0};
+        if (frame != client)
+            lastSeen = {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom()};
+        const FrameMargins margins = lastSeen;
         const ScreenPoint at = PlaceOnScreen({designed_.x(), designed_.y()}, client.width(), client.height(),
                                              margins, {area.left(), area.top(), area.width(), area.height()});
-        if (QPoint(at.x, at.y) != client.topLeft()) window_.move(at.x - margins.left, at.y - margins.top);
+        if (QPoint(at.x, at.y) != client.topLeft()) window_.move(window_.pos() + QPoint(at.x, at.y) - client.topLeft());
     }
 
     QWidget& window_;

@@ -19,7 +19,7 @@ test_packages=(
   x11-utils python3
   clang libclang-rt-14-dev
   dpkg-dev appstream desktop-file-utils zip unzip file
-  openbox weston adwaita-qt6 dbus at-spi2-core python3-pyatspi fonts-wine  # real desktop parts
+  openbox xfwm4 weston adwaita-qt6 dbus at-spi2-core python3-pyatspi fonts-wine  # real desktop parts
 )
 i386_packages=(wine32:i386)
 other_packages=(wine)

@@ -30,6 +30,9 @@ check_window() {
   fi
 
   actions=$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS)
+  if [ "${WM_HONOURS_MINIMIZE:-0}" = 1 ]; then
+    case $actions in *_NET_WM_ACTION_MINIMIZE*) echo "$kind: the window manager allows minimizing: $actions" >&2; return 1 ;; esac
+  fi
   case $actions in
     *_NET_WM_ACTION_RESIZE*|*_NET_WM_ACTION_MAXIMIZE*)
       echo "$kind: the window manager allows resizing or maximizing: $actions" >&2; return 1 ;;

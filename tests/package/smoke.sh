@@ -11,12 +11,13 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../desktop/x11_checks.sh"
 
 case $1 in *wine-run.sh) export ABOUT_MAY_CLOSE=1 ;; esac
+# SMOKE_WM=xfwm4 (inside a D-Bus session) for a window manager that also honours the hints'
+# minimize and maximize functions; openbox grants every window those whatever it asks.
 wm=
-if command -v openbox >/dev/null; then
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  sleep 1
-fi
+case ${SMOKE_WM:-openbox} in
+  openbox) command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & wm=$!; sleep 1; } ;;
+  xfwm4) xfwm4 --compositor=off >/dev/null 2>&1 & wm=$!; sleep 3; export WM_HONOURS_MINIMIZE=1 ;;
+esac
 
 "$@" >/dev/null 2>&1 &
 pid=$!

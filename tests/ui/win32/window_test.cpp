@@ -231,7 +231,8 @@ TEST_F(Windows, ControlsStandWhereDesigned) {
     EXPECT_EQ(logo.bmHeight, 152);
 }
 
-// Measured in each label's own font: the widest captions the refresh writes fit their labels.
+// Measured in each label's own font: the widest captions the refresh writes fit their labels,
+// at the screen's dpi and at 120 and 144.
 TEST_F(Windows, LongestFiguresFitTheirLabels) {
     const struct {
         int id;
@@ -242,18 +243,25 @@ TEST_F(Windows, LongestFiguresFitTheirLabels) {
         {id::L3, L"Всего:  2 097 152 Кб."},
         {id::L4, L" Почистить: 2077152"},
     };
-    for (const auto& c : longest) {
-        SCOPED_TRACE(c.id);
-        HWND w = Control(c.id);
-        RECT r{};
-        ::GetClientRect(w, &r);
-        HDC dc = ::GetDC(w);
-        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)));
-        SIZE extent{};
-        ::GetTextExtentPoint32W(dc, c.text, static_cast<int>(std::wcslen(c.text)), &extent);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(w, dc);
-        EXPECT_LE(extent.cx, r.right) << "px of text in a label of " << r.right;
+    for (int dpi : {0, 120, 144}) {
+        if (dpi) {
+            RECT suggested{};
+            ::GetWindowRect(Main(), &suggested);
+            ::SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        }
+        for (const auto& c : longest) {
+            SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << c.id);
+            HWND w = Control(c.id);
+            RECT r{};
+            ::GetClientRect(w, &r);
+            HDC dc = ::GetDC(w);
+            HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)));
+            SIZE extent{};
+            ::GetTextExtentPoint32W(dc, c.text, static_cast<int>(std::wcslen(c.text)), &extent);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(w, dc);
+            EXPECT_LE(extent.cx, r.right) << "px of text in a label of " << r.right;
+        }
     }
 }
 

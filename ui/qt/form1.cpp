@@ -16,18 +16,12 @@
 
 namespace ozm::qt {
 
-// The controls as the logic sees them: the models hold the rules (Value kept inside
-// Min..Max, bars refusing values outside 0..100) and the widgets show the models.
-class Form1::WidgetControls : public ozm::Controls {
+// The figures' widgets as the shared controls drive them.
+class Form1::Widgets : public ozm::FigureWidgets {
 public:
-    explicit WidgetControls(Form1& form) : f_(form) {
-        ShowSlider();
-        // The user's moves reach the model at once, so the Clean command reads the thumb's place.
-        moved_ = QObject::connect(f_.sl, &QSlider::valueChanged, [this](int value) { sl_.SetValue(value); });
-    }
-    ~WidgetControls() override { QObject::disconnect(moved_); }
+    explicit Widgets(Form1& form) : f_(form) {}
 
-    bool SetCaption(Label label, const std::string& text) override {
+    bool ShowCaption(Label label, const std::string& text) override {
         const QString caption = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         switch (label) {
             case Label::L1:
@@ -46,44 +40,25 @@ public:
         }
         return true;
     }
-    bool SetSliderMax(std::int32_t max) override {
-        if (!sl_.SetMax(max)) return false;
-        ShowSlider();
-        return true;
+    void ShowSliderRange(std::int32_t min, std::int32_t max, std::int32_t line, std::int32_t page) override {
+        const QSignalBlocker quiet(f_.sl);
+        f_.sl->setRange(min, max);
+        f_.sl->setSingleStep(line);
+        f_.sl->setPageStep(page);
+        f_.sl->setTickInterval(page);
     }
-    std::optional<std::int32_t> SliderMax() override { return sl_.Max(); }
-    bool SetSliderValue(std::int32_t value) override {
-        sl_.SetValue(value);
-        ShowSlider();
-        return true;
+    void ShowSliderValue(std::int32_t value) override {
+        const QSignalBlocker quiet(f_.sl);
+        f_.sl->setValue(value);
     }
-    std::optional<std::int32_t> SliderValue() override { return sl_.Value(); }
-    bool SetBarValue(Bar bar, float value) override {
-        ProgressBarModel& model = bar == Bar::prbar ? prbar_ : prbar2_;
-        if (!model.SetValue(value)) return false;
+    std::optional<std::int32_t> Thumb() override { return f_.sl->value(); }
+    void ShowBar(Bar bar, float value) override {
         QProgressBar* widget = bar == Bar::prbar ? f_.prbar : f_.prbar2;
-        widget->setValue(static_cast<int>(std::lround(model.FilledShare() * widget->maximum())));
-        return true;
+        widget->setValue(static_cast<int>(std::lround(value / 100.0f * widget->maximum())));
     }
 
 private:
-    void ShowSlider() {
-        const QSignalBlocker quiet(f_.sl);
-        if (f_.sl->minimum() != sl_.Min() || f_.sl->maximum() != sl_.Max()) {
-            f_.sl->setRange(sl_.Min(), sl_.Max());
-            // Steps follow the range, so a few presses or clicks cross it whatever the machine.
-            const int span = sl_.Max() - sl_.Min();
-            f_.sl->setSingleStep(std::max(1, span / 100));
-            f_.sl->setPageStep(std::max(1, span / 10));
-            f_.sl->setTickInterval(std::max(1, span / 10));
-        }
-        f_.sl->setValue(sl_.Value());
-    }
-
     Form1& f_;
-    QMetaObject::Connection moved_;
-    SliderModel sl_{0, 64000};
-    ProgressBarModel prbar_, prbar2_;
 };
 
 namespace {
@@ -164,7 +139,9 @@ Form1::Form1(QWidget* parent)
     setTabOrder(Command2, Command3);
     sl->setFocus();
 
-    controls_ = new WidgetControls(*this);
+    widgets_ = std::make_unique<Widgets>(*this);
+    controls_ = std::make_unique<MainControls>(*widgets_);
+    controls_->Show();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -172,7 +149,7 @@ Form1::Form1(QWidget* parent)
     Timer1->start();
 }
 
-Form1::~Form1() { delete controls_; }
+Form1::~Form1() = default;
 
 ozm::Controls& Form1::Controls() { return *controls_; }
 

@@ -97,10 +97,11 @@ void Form1::CreateControls() {
     // Under the buttons it frames, or it would paint over them.
     ::SetWindowPos(::GetDlgItem(hwnd_, id::Frame1), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::SetWindowSubclass(::GetDlgItem(hwnd_, id::sl), SliderProc, 0, reinterpret_cast<DWORD_PTR>(this));
-    controls_.Attach({{::GetDlgItem(hwnd_, id::L1), ::GetDlgItem(hwnd_, id::L2), ::GetDlgItem(hwnd_, id::L3),
-                       ::GetDlgItem(hwnd_, id::L4)},
-                      ::GetDlgItem(hwnd_, id::sl),
-                      {::GetDlgItem(hwnd_, id::prbar), ::GetDlgItem(hwnd_, id::prbar2)}});
+    widgets_.Attach({{::GetDlgItem(hwnd_, id::L1), ::GetDlgItem(hwnd_, id::L2), ::GetDlgItem(hwnd_, id::L3),
+                      ::GetDlgItem(hwnd_, id::L4)},
+                     ::GetDlgItem(hwnd_, id::sl),
+                     {::GetDlgItem(hwnd_, id::prbar), ::GetDlgItem(hwnd_, id::prbar2)}});
+    controls_.Show();
 }
 
 void Form1::Layout() {

@@ -7,7 +7,8 @@
 #include <memory>
 
 #include "about_window.h"
-#include "main_controls.h"
+#include "figure_widgets.h"
+#include "ui/main_controls.h"
 #include "main_window.h"
 #include "ui/window_logic.h"
 
@@ -37,7 +38,8 @@ public:
 
 private:
     HINSTANCE instance_;
-    MainControls controls_;
+    FigureWidgets widgets_;
+    MainControls controls_{widgets_};
     WindowLogic logic_;
     std::function<void()> onMainClosed_;
     std::unique_ptr<Form1> form1_;

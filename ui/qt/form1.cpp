@@ -13,6 +13,7 @@
 #include "desktop.h"
 #include "look.h"
 #include "ui/desktop_rules.h"
+#include "ui/window_design.h"
 
 namespace ozm::qt {
 
@@ -63,27 +64,24 @@ private:
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect place, bool bold) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(place);
-    label->setFont(DesignFont(bold));
+QString Text(const char* utf8) { return QString::fromUtf8(utf8 ? utf8 : ""); }
+
+QWidget* MakeLabel(QWidget* parent, const design::Control& c) {
+    auto* label = new QLabel(Text(c.text), parent);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, kLabelBack);
+    palette.setColor(QPalette::Window, QColor::fromRgb(design::kLabelBack));
     // The button-text colour where it reads on the fixed grey (not under a dark style), else black.
     const QColor text = palette.color(QPalette::ButtonText);
-    palette.setColor(QPalette::WindowText, QColor::fromRgb(ReadableOn(kLabelBack.rgb() & 0xFFFFFF, text.rgb() & 0xFFFFFF)));
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(ReadableOn(design::kLabelBack, text.rgb() & 0xFFFFFF)));
     label->setPalette(palette);
     return label;
 }
 
-QProgressBar* MakeBar(QWidget* parent, const char* name, QRect place) {
+QWidget* MakeBar(QWidget* parent) {
     auto* bar = new QProgressBar(parent);
-    bar->setObjectName(name);
-    bar->setGeometry(place);
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
@@ -91,11 +89,21 @@ QProgressBar* MakeBar(QWidget* parent, const char* name, QRect place) {
     return bar;
 }
 
-GoldButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect place) {
-    auto* button = new GoldButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(place);
-    return button;
+QWidget* Make(QWidget* parent, const design::Control& c) {
+    switch (c.kind) {
+        case design::Kind::label: return MakeLabel(parent, c);
+        case design::Kind::progressBar: return MakeBar(parent);
+        case design::Kind::slider: return new ClickSlider(parent);
+        case design::Kind::frame: {
+            auto* frame = new QGroupBox(Text(c.text), parent);
+            frame->setFocusPolicy(Qt::NoFocus);
+            return frame;
+        }
+        case design::Kind::button: return new GoldButton(Text(c.text), parent);
+        case design::Kind::picture:
+        case design::Kind::line: break;  // the About window's own
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -103,40 +111,43 @@ GoldButton* MakeButton(QWidget* parent, const char* name, const QString& caption
 Form1::Form1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setObjectName("Form1");
-    setWindowTitle("Ozmirel 1.3beta");
+    const design::Window& d = design::kForm1;
+    setObjectName(d.name);
+    setWindowTitle(Text(d.caption));
     setWindowIcon(ProgramIcon());
     setFont(DesignFont());
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
-    // The client area, placed where the design puts it; the window manager may still adjust.
-    setGeometry(Twips(5475, 4935, 5865, 2520));
-    setFixedSize(Px(5865), Px(2520));
-    FitToDesktop(*this, TitleBar::SystemMenuAndClose, {Px(5475), Px(4935)});
+    // The client area, placed where the design puts it, or as near as keeps it on the screen.
+    setGeometry(Twips(d.client));
+    setFixedSize(Px(d.client.width), Px(d.client.height));
+    FitToDesktop(*this, TitleBar::SystemMenuAndClose, {Px(d.client.left), Px(d.client.top)});
 
-    L1 = MakeLabel(this, "L1", "Использовано :", Twips(240, 240, 3975, 255), false);
-    prbar = MakeBar(this, "prbar", Twips(240, 600, 4005, 255));
-    L2 = MakeLabel(this, "L2", "Осталось:", Twips(240, 960, 3975, 255), false);
-    prbar2 = MakeBar(this, "prbar2", Twips(240, 1320, 3975, 255));
-    L3 = MakeLabel(this, "L3", "Всего:", Twips(240, 1680, 3975, 255), true);
-    sl = new ClickSlider(this);
-    sl->setObjectName("sl");
-    sl->setGeometry(Twips(120, 2040, 2055, 375));
-    L4 = MakeLabel(this, "L4", " 0", Twips(2280, 2160, 1935, 255), true);
-
-    Frame1 = new QGroupBox(this);
-    Frame1->setObjectName("Frame1");
-    Frame1->setGeometry(Twips(4320, 120, 1455, 2295));
-    Frame1->setFocusPolicy(Qt::NoFocus);
-    Command1 = MakeButton(Frame1, "Command1", "Почистить", Twips(120, 240, 1215, 375));
-    Command2 = MakeButton(Frame1, "Command2", "О программе", Twips(120, 720, 1215, 375));
-    Command3 = MakeButton(Frame1, "Command3", "Выход", Twips(120, 1680, 1215, 375));
-
-    setTabOrder(sl, Command1);
-    setTabOrder(Command1, Command2);
-    setTabOrder(Command2, Command3);
+    // The design lists the controls in tab order, each container before what it holds.
+    QWidget* previous = nullptr;
+    for (const design::Control& c : d) {
+        QWidget* w = Make(c.container ? findChild<QWidget*>(c.container) : this, c);
+        if (!w) continue;
+        w->setObjectName(c.name);
+        w->setGeometry(Twips(c.at));
+        if (c.font != design::Font::none) w->setFont(DesignFont(c.font == design::Font::bold));
+        if (w->focusPolicy() == Qt::NoFocus) continue;
+        if (previous) setTabOrder(previous, w);
+        previous = w;
+    }
+    L1 = findChild<QLabel*>("L1");
+    L2 = findChild<QLabel*>("L2");
+    L3 = findChild<QLabel*>("L3");
+    L4 = findChild<QLabel*>("L4");
+    prbar = findChild<QProgressBar*>("prbar");
+    prbar2 = findChild<QProgressBar*>("prbar2");
+    sl = findChild<ClickSlider*>("sl");
+    Frame1 = findChild<QGroupBox*>("Frame1");
+    Command1 = findChild<GoldButton*>("Command1");
+    Command2 = findChild<GoldButton*>("Command2");
+    Command3 = findChild<GoldButton*>("Command3");
     sl->setFocus();
 
     widgets_ = std::make_unique<Widgets>(*this);

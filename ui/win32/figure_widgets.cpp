@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "text.h"
+#include "utf16.h"
 
 namespace ozm::win32 {
 

@@ -5,13 +5,16 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
+#include <string_view>
 
+#include "tests/support/designed_places.h"
 #include "ui/qt/click_slider.h"
 #include "ui/qt/form1.h"
 #include "ui/qt/form2.h"
 #include "ui/qt/gold_button.h"
 
 using namespace ozm::qt;
+namespace test = ozm::test;
 
 class DesignTest : public QObject {
     Q_OBJECT
@@ -40,8 +43,10 @@ void DesignTest::Windows_data() {
     QTest::addColumn<bool>("main");
     QTest::addColumn<QRect>("client");
     QTest::addColumn<bool>("closeBox");
-    QTest::newRow("Form1") << true << QRect(365, 329, 391, 168) << true;
-    QTest::newRow("Form2") << false << QRect(370, 312, 399, 203) << false;
+    for (const test::Place& w : test::kWindows) {
+        const bool main = std::string_view(w.name) == "Form1";
+        QTest::newRow(w.name) << main << QRect(w.left, w.top, w.width, w.height) << main;
+    }
 }
 
 void DesignTest::Windows() {
@@ -74,17 +79,9 @@ void DesignTest::MainControlsInPlace_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("container");
     QTest::addColumn<QRect>("place");
-    QTest::newRow("L1") << "L1" << "Form1" << QRect(16, 16, 265, 17);
-    QTest::newRow("prbar") << "prbar" << "Form1" << QRect(16, 40, 267, 17);
-    QTest::newRow("L2") << "L2" << "Form1" << QRect(16, 64, 265, 17);
-    QTest::newRow("prbar2") << "prbar2" << "Form1" << QRect(16, 88, 265, 17);
-    QTest::newRow("L3") << "L3" << "Form1" << QRect(16, 112, 265, 17);
-    QTest::newRow("sl") << "sl" << "Form1" << QRect(8, 136, 137, 25);
-    QTest::newRow("L4") << "L4" << "Form1" << QRect(152, 144, 129, 17);
-    QTest::newRow("Frame1") << "Frame1" << "Form1" << QRect(288, 8, 97, 153);
-    QTest::newRow("Command1") << "Command1" << "Frame1" << QRect(8, 16, 81, 25);
-    QTest::newRow("Command2") << "Command2" << "Frame1" << QRect(8, 48, 81, 25);
-    QTest::newRow("Command3") << "Command3" << "Frame1" << QRect(8, 112, 81, 25);
+    for (const test::Place& c : test::kControls)
+        if (std::string_view(c.window) == "Form1")
+            QTest::newRow(c.name) << c.name << c.container << QRect(c.left, c.top, c.width, c.height);
 }
 
 void DesignTest::MainControlsInPlace() {
@@ -103,15 +100,13 @@ void DesignTest::AboutControlsInPlace_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place");
     QTest::addColumn<int>("limit");
-    QTest::newRow("Image1") << "Image1" << QRect(8, 8, 198, 152) << 206;
-    QTest::newRow("Label1") << "Label1" << QRect(216, 8, 121, 17) << 392;
-    QTest::newRow("Label2") << "Label2" << QRect(216, 32, 137, 17) << 392;
-    QTest::newRow("Label4") << "Label4" << QRect(216, 64, 73, 17) << 392;
-    QTest::newRow("Label3") << "Label3" << QRect(216, 88, 81, 17) << 392;
-    QTest::newRow("Label5") << "Label5" << QRect(216, 120, 113, 17) << 392;
-    QTest::newRow("Label6") << "Label6" << QRect(216, 144, 105, 17) << 392;
-    QTest::newRow("GoldButton1") << "GoldButton1" << QRect(320, 168, 73, 25) << 393;
-    QTest::newRow("Label7") << "Label7" << QRect(8, 184, 97, 17) << 312;
+    for (const test::Place& c : test::kControls) {
+        if (std::string_view(c.window) != "Form2") continue;
+        // The column of texts runs to the lines' end at 392, the date to a margin short of OK.
+        const std::string_view name(c.name);
+        const int limit = name == "Image1" ? 206 : name == "GoldButton1" ? 393 : name == "Label7" ? 312 : 392;
+        QTest::newRow(c.name) << c.name << QRect(c.left, c.top, c.width, c.height) << limit;
+    }
 }
 
 void DesignTest::AboutControlsInPlace() {

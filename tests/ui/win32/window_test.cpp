@@ -11,7 +11,9 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "tests/support/designed_places.h"
 #include "tests/support/fakes.h"
 #include "ui/win32/ids.h"
 #include "ui/win32/program.h"
@@ -141,12 +143,11 @@ TEST_F(Windows, MainAndAboutHaveTheirFramesPlacesAndSizes) {
     const struct {
         HWND hwnd;
         const char* caption;
-        POINT origin;
-        SIZE client;
+        const test::Place& place;
         bool systemMenu;
     } windows[] = {
-        {Main(), "Ozmirel 1.3beta", {365, 329}, {391, 168}, true},
-        {About(), "О программе Ozmirel", {370, 312}, {399, 203}, false},
+        {Main(), "Ozmirel 1.3beta", test::kWindows[0], true},
+        {About(), "О программе Ozmirel", test::kWindows[1], false},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.caption);
@@ -158,12 +159,12 @@ TEST_F(Windows, MainAndAboutHaveTheirFramesPlacesAndSizes) {
         EXPECT_EQ(::GetWindow(w.hwnd, GW_OWNER), nullptr);
         RECT client{};
         ::GetClientRect(w.hwnd, &client);
-        EXPECT_EQ(client.right, Scaled(w.client.cx));
-        EXPECT_EQ(client.bottom, Scaled(w.client.cy));
+        EXPECT_EQ(client.right, Scaled(w.place.width));
+        EXPECT_EQ(client.bottom, Scaled(w.place.height));
         POINT origin{0, 0};
         ::ClientToScreen(w.hwnd, &origin);
-        EXPECT_EQ(origin.x, Scaled(w.origin.x));
-        EXPECT_EQ(origin.y, Scaled(w.origin.y));
+        EXPECT_EQ(origin.x, Scaled(w.place.left));
+        EXPECT_EQ(origin.y, Scaled(w.place.top));
     }
     EXPECT_TRUE(::GetWindowLongW(About(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
 }
@@ -171,25 +172,17 @@ TEST_F(Windows, MainAndAboutHaveTheirFramesPlacesAndSizes) {
 TEST_F(Windows, ControlsStandWhereDesigned) {
     Click(Control(id::Command2));
     ASSERT_NE(About(), nullptr);
-    // Pixels at 96 dpi; the buttons' places include Frame1's (288, 8).
-    const struct {
-        HWND parent;
-        int id;
-        RECT at;  // left, top, width, height
-    } controls[] = {
-        {Main(), id::L1, {16, 16, 265, 17}},        {Main(), id::prbar, {16, 40, 267, 17}},
-        {Main(), id::L2, {16, 64, 265, 17}},        {Main(), id::prbar2, {16, 88, 265, 17}},
-        {Main(), id::L3, {16, 112, 265, 17}},       {Main(), id::sl, {8, 136, 137, 25}},
-        {Main(), id::L4, {152, 144, 129, 17}},      {Main(), id::Frame1, {288, 8, 97, 153}},
-        {Main(), id::Command1, {296, 24, 81, 25}},  {Main(), id::Command2, {296, 56, 81, 25}},
-        {Main(), id::Command3, {296, 120, 81, 25}}, {About(), id::Image1, {8, 8, 198, 152}},
-        {About(), id::Label1, {216, 8, 121, 17}},   {About(), id::Label2, {216, 32, 137, 17}},
-        {About(), id::Label4, {216, 64, 73, 17}},   {About(), id::Label3, {216, 88, 81, 17}},
-        {About(), id::Label5, {216, 120, 113, 17}}, {About(), id::Label6, {216, 144, 105, 17}},
-        {About(), id::GoldButton1, {320, 168, 73, 25}}, {About(), id::Label7, {8, 184, 97, 17}},
-    };
-    for (const auto& c : controls) {
-        SCOPED_TRACE(c.id);
+    for (const test::Place& place : test::kControls) {
+        SCOPED_TRACE(place.name);
+        // The Win32 buttons are children of the window, at Frame1's place plus their own.
+        const bool framed = std::string_view(place.container) == "Frame1";
+        const struct {
+            HWND parent;
+            int id;
+            RECT at;  // left, top, width, height
+        } c = {std::string_view(place.window) == "Form1" ? Main() : About(), id::ControlId(place.name),
+               {place.left + (framed ? test::kFrame1Left : 0), place.top + (framed ? test::kFrame1Top : 0),
+                place.width, place.height}};
         HWND w = ::GetDlgItem(c.parent, c.id);
         ASSERT_NE(w, nullptr);
         RECT r{};

@@ -23,13 +23,13 @@ void WindowLogic::CleanClicked() { cleanOut_.CleanCommand(); }
 void WindowLogic::ExitClicked() { cleanOut_.ExitCommand(); }
 
 void WindowLogic::AboutClicked() {
-    p_.windows.HideMain();
-    p_.windows.ShowAbout();
+    p_.windowSystem.HideMain();
+    p_.windowSystem.ShowAbout();
 }
 
 void WindowLogic::AboutOk() {
-    p_.windows.ShowMain();
-    p_.windows.UnloadAbout();
+    p_.windowSystem.ShowMain();
+    p_.windowSystem.UnloadAbout();
 }
 
 }  // namespace ozm

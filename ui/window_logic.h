@@ -7,9 +7,9 @@
 namespace ozm {
 
 // What the logic asks of the window system.
-class Windows {
+class WindowSystem {
 public:
-    virtual ~Windows() = default;
+    virtual ~WindowSystem() = default;
     virtual void HideMain() = 0;
     virtual void ShowMain() = 0;
     // Shows the About window, built afresh from its design when it is not loaded.
@@ -33,7 +33,7 @@ struct Ports {
     BlockSource& blocks;
     Sound& sound;
     Process& process;
-    Windows& windows;
+    WindowSystem& windowSystem;
 };
 
 class WindowLogic {

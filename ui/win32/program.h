@@ -14,7 +14,7 @@
 
 namespace ozm::win32 {
 
-class Program : public ozm::Windows {
+class Program : public ozm::WindowSystem {
 public:
     // onMainClosed: the main window has been closed by the user; the message loop should end.
     Program(HINSTANCE instance, PlatformPorts ports, std::function<void()> onMainClosed);

@@ -54,7 +54,7 @@ struct Com : ::testing::Environment {
 const auto* const com = ::testing::AddGlobalTestEnvironment(new Com);
 
 // 523,760 KB in all, 196,608 KB free, load 62.
-struct Windows : ::testing::Test {
+struct Win32Program : ::testing::Test {
     fake::Memory memory{62, 536330240, 201326592};
     fake::Numbers numbers;
     fake::BlockSource blocks;
@@ -88,32 +88,15 @@ struct Windows : ::testing::Test {
         ::SendMessageW(Control(id::sl), TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&r));
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
-
-    // The captions that the shared logic writes for the same machine.
-    std::string Expected(Label label) {
-        fake::Controls c;
-        fake::Memory m{memory.load, memory.total, memory.avail};
-        fake::Sound s;
-        fake::Process pr;
-        struct : ozm::Windows {
-            void HideMain() override {}
-            void ShowMain() override {}
-            void ShowAbout() override {}
-            void UnloadAbout() override {}
-        } w;
-        WindowLogic logic{{c, m, numbers, blocks, s, pr, w}};
-        logic.Load();
-        return c.Caption(label);
-    }
 };
 
-TEST_F(Windows, StartShowsTheFiguresWithTheFocusOnTheSlider) {
+TEST_F(Win32Program, StartShowsTheFiguresWithTheFocusOnTheSlider) {
     EXPECT_TRUE(::IsWindowVisible(Main()));
     EXPECT_EQ(About(), nullptr);
     EXPECT_EQ(memory.calls, 1);  // Load's refresh, once
     EXPECT_EQ(Text(Main()), "Ozmirel 1.3beta");
-    EXPECT_EQ(Caption(id::L1), Expected(Label::L1));
-    EXPECT_EQ(Caption(id::L2), Expected(Label::L2));
+    EXPECT_EQ(Caption(id::L1), "Использовано: 327152 Кб. (   62%).");
+    EXPECT_EQ(Caption(id::L2), "Свободно:   196 608 Кб. ( 38% ).");
     EXPECT_EQ(Caption(id::L3), "Всего:   523 760 Кб.");
     EXPECT_EQ(Caption(id::L4), " Почистить: 64000");
     EXPECT_EQ(::SendMessageW(Control(id::sl), TBM_GETRANGEMIN, 0, 0), 0);
@@ -126,7 +109,7 @@ TEST_F(Windows, StartShowsTheFiguresWithTheFocusOnTheSlider) {
     EXPECT_EQ(::GetFocus(), Control(id::sl));
 }
 
-TEST_F(Windows, SmallMachineLowersTheAmountAtStart) {
+TEST_F(Win32Program, SmallMachineLowersTheAmountAtStart) {
     // 60,000 KB: the maximum becomes 40,000 and pulls the amount down with it.
     program.reset();
     memory.total = 61440000;
@@ -137,7 +120,7 @@ TEST_F(Windows, SmallMachineLowersTheAmountAtStart) {
     EXPECT_EQ(Caption(id::L4), " Почистить: 40000");
 }
 
-TEST_F(Windows, MainAndAboutHaveTheirFramesPlacesAndSizes) {
+TEST_F(Win32Program, MainAndAboutHaveTheirFramesPlacesAndSizes) {
     Click(Control(id::Command2));
     ASSERT_NE(About(), nullptr);
     const struct {
@@ -169,7 +152,7 @@ TEST_F(Windows, MainAndAboutHaveTheirFramesPlacesAndSizes) {
     EXPECT_TRUE(::GetWindowLongW(About(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
 }
 
-TEST_F(Windows, ControlsStandWhereDesigned) {
+TEST_F(Win32Program, ControlsStandWhereDesigned) {
     Click(Control(id::Command2));
     ASSERT_NE(About(), nullptr);
     for (const test::Place& place : test::kControls) {
@@ -226,7 +209,7 @@ TEST_F(Windows, ControlsStandWhereDesigned) {
 
 // Measured in each label's own font: the widest captions the refresh writes fit their labels,
 // at the screen's dpi and at 120 and 144.
-TEST_F(Windows, LongestFiguresFitTheirLabels) {
+TEST_F(Win32Program, LongestFiguresFitTheirLabels) {
     const struct {
         int id;
         const wchar_t* text;
@@ -258,7 +241,7 @@ TEST_F(Windows, LongestFiguresFitTheirLabels) {
     }
 }
 
-TEST_F(Windows, TextsFontsAndColoursAreTheDesignedOnes) {
+TEST_F(Win32Program, TextsFontsAndColoursAreTheDesignedOnes) {
     Click(Control(id::Command2));
     ASSERT_NE(About(), nullptr);
     const struct {
@@ -314,7 +297,7 @@ TEST_F(Windows, TextsFontsAndColoursAreTheDesignedOnes) {
     EXPECT_TRUE(::GetWindowLongW(Control(id::L1), GWL_STYLE) & SS_LEFTNOWORDWRAP);
 }
 
-TEST_F(Windows, SliderClickWritesTheAmountOnReleaseOverIt) {
+TEST_F(Win32Program, SliderClickWritesTheAmountOnReleaseOverIt) {
     // Dragging the thumb moves it but says nothing until the button comes up over the slider.
     POINT at = Thumb();
     Mouse(WM_LBUTTONDOWN, at);
@@ -336,7 +319,7 @@ TEST_F(Windows, SliderClickWritesTheAmountOnReleaseOverIt) {
     EXPECT_EQ(Caption(id::L4), Amount(SliderPos()));
 }
 
-TEST_F(Windows, ReleaseAwayFromTheSliderIsNoClick) {
+TEST_F(Win32Program, ReleaseAwayFromTheSliderIsNoClick) {
     POINT at = Thumb();
     Mouse(WM_LBUTTONDOWN, at);
     at.x += 30;
@@ -349,7 +332,7 @@ TEST_F(Windows, ReleaseAwayFromTheSliderIsNoClick) {
     EXPECT_EQ(Caption(id::L4), Amount(64000));
 }
 
-TEST_F(Windows, KeyboardMoveReachesL4AtTheTickAndCleanReadsIt) {
+TEST_F(Win32Program, KeyboardMoveReachesL4AtTheTickAndCleanReadsIt) {
     ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 1000);
     ::SetFocus(Control(id::sl));
     ::SendMessageW(Control(id::sl), WM_KEYDOWN, VK_RIGHT, 0);
@@ -366,17 +349,18 @@ TEST_F(Windows, KeyboardMoveReachesL4AtTheTickAndCleanReadsIt) {
     EXPECT_EQ(SliderPos(), moved);
 }
 
-TEST_F(Windows, TickRefreshesTheFigures) {
+TEST_F(Win32Program, TickRefreshesTheFigures) {
     memory.load = 80;
     memory.avail = 107266048;  // 104,752 KB
     Tick();
     EXPECT_EQ(memory.calls, 2);
-    EXPECT_EQ(Caption(id::L2), Expected(Label::L2));
+    EXPECT_EQ(Caption(id::L1), "Использовано: 419008 Кб. (   80%).");
+    EXPECT_EQ(Caption(id::L2), "Свободно:   104 752 Кб. ( 20% ).");
     EXPECT_EQ(::SendMessageW(Control(id::prbar), PBM_GETPOS, 0, 0), 80);
     EXPECT_EQ(::SendMessageW(Control(id::prbar2), PBM_GETPOS, 0, 0), 20);
 }
 
-TEST_F(Windows, Timer1TicksOnItsOwnWhileTheMainWindowIsHidden) {
+TEST_F(Win32Program, Timer1TicksOnItsOwnWhileTheMainWindowIsHidden) {
     Click(Control(id::Command2));
     ASSERT_FALSE(::IsWindowVisible(Main()));
     memory.avail = 107266048;
@@ -389,11 +373,11 @@ TEST_F(Windows, Timer1TicksOnItsOwnWhileTheMainWindowIsHidden) {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
     EXPECT_GT(memory.calls, before);
-    EXPECT_EQ(Caption(id::L2), Expected(Label::L2));
+    EXPECT_EQ(Caption(id::L2), "Свободно:   104 752 Кб. ( 38% ).");
     EXPECT_FALSE(::IsWindowVisible(Main()));
 }
 
-TEST_F(Windows, CleanTakesTheBlockAndBeepsByClickAndBySpace) {
+TEST_F(Win32Program, CleanTakesTheBlockAndBeepsByClickAndBySpace) {
     ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 250);
     Click(Control(id::Command1));
     ASSERT_EQ(blocks.requests.size(), 2u);
@@ -411,7 +395,7 @@ TEST_F(Windows, CleanTakesTheBlockAndBeepsByClickAndBySpace) {
     EXPECT_TRUE(::IsWindowVisible(Main()));
 }
 
-TEST_F(Windows, AboutHidesTheMainWindowAndOkBringsItBack) {
+TEST_F(Win32Program, AboutHidesTheMainWindowAndOkBringsItBack) {
     ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 250);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -427,7 +411,7 @@ TEST_F(Windows, AboutHidesTheMainWindowAndOkBringsItBack) {
         // Ticks go on into the hidden window.
         memory.avail = 107266048;
         Tick();
-        EXPECT_EQ(Caption(id::L2), Expected(Label::L2));
+        EXPECT_EQ(Caption(id::L2), "Свободно:   104 752 Кб. ( 38% ).");
 
         Click(AboutControl(id::GoldButton1));
         EXPECT_TRUE(::IsWindowVisible(Main()));
@@ -440,7 +424,7 @@ TEST_F(Windows, AboutHidesTheMainWindowAndOkBringsItBack) {
     EXPECT_TRUE(blocks.requests.empty());
 }
 
-TEST_F(Windows, ClosingTheAboutWindowAnyOtherWayActsAsOk) {
+TEST_F(Win32Program, ClosingTheAboutWindowAnyOtherWayActsAsOk) {
     const struct {
         const char* route;
         UINT msg;
@@ -466,7 +450,7 @@ TEST_F(Windows, ClosingTheAboutWindowAnyOtherWayActsAsOk) {
     }
 }
 
-TEST_F(Windows, ClickOnTheAuthorsNameDoesNothingButItHasItsTooltip) {
+TEST_F(Win32Program, ClickOnTheAuthorsNameDoesNothingButItHasItsTooltip) {
     Click(Control(id::Command2));
     ASSERT_NE(About(), nullptr);
     HWND label2 = AboutControl(id::Label2);
@@ -486,7 +470,7 @@ TEST_F(Windows, ClickOnTheAuthorsNameDoesNothingButItHasItsTooltip) {
     EXPECT_EQ(Utf8(text), "Нажми чтобы написать письмо.");
 }
 
-TEST_F(Windows, AboutLinesAreDrawnAcrossTheColumn) {
+TEST_F(Win32Program, AboutLinesAreDrawnAcrossTheColumn) {
     Click(Control(id::Command2));
     ASSERT_NE(About(), nullptr);
     RECT client{};
@@ -511,7 +495,7 @@ TEST_F(Windows, AboutLinesAreDrawnAcrossTheColumn) {
     ::DeleteDC(dc);
 }
 
-TEST_F(Windows, ExitCleansOutBeepsThenEnds) {
+TEST_F(Win32Program, ExitCleansOutBeepsThenEnds) {
     ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 100000);
     Click(Control(id::Command3));
     ASSERT_FALSE(blocks.requests.empty());
@@ -521,7 +505,7 @@ TEST_F(Windows, ExitCleansOutBeepsThenEnds) {
     EXPECT_EQ(closed, 0);
 }
 
-TEST_F(Windows, ClosingTheMainWindowEndsWithoutCleanOrBeep) {
+TEST_F(Win32Program, ClosingTheMainWindowEndsWithoutCleanOrBeep) {
     const struct {
         const char* route;
         UINT msg;
@@ -541,7 +525,7 @@ TEST_F(Windows, ClosingTheMainWindowEndsWithoutCleanOrBeep) {
     }
 }
 
-TEST_F(Windows, FocusMovesInTabOrderAmongSliderAndButtons) {
+TEST_F(Win32Program, FocusMovesInTabOrderAmongSliderAndButtons) {
     const int order[] = {id::sl, id::Command1, id::Command2, id::Command3, id::sl};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         EXPECT_EQ(::GetNextDlgTabItem(Main(), Control(order[i]), FALSE), Control(order[i + 1])) << i;
@@ -552,7 +536,7 @@ TEST_F(Windows, FocusMovesInTabOrderAmongSliderAndButtons) {
     EXPECT_EQ(::GetFocus(), Control(id::Command1));
 }
 
-TEST_F(Windows, ScreenReadersHearNamesForBarsSliderAndButtons) {
+TEST_F(Win32Program, ScreenReadersHearNamesForBarsSliderAndButtons) {
     const struct {
         int id;
         const char* name;
@@ -575,7 +559,7 @@ TEST_F(Windows, ScreenReadersHearNamesForBarsSliderAndButtons) {
     }
 }
 
-TEST_F(Windows, ANewDpiScalesTheWindowItsControlsAndFonts) {
+TEST_F(Win32Program, ANewDpiScalesTheWindowItsControlsAndFonts) {
     RECT suggested{};
     ::GetWindowRect(Main(), &suggested);
     ::SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));

@@ -26,20 +26,17 @@ struct PlatformPorts {
     Process& process;
 };
 
+// Everything the logic reaches: the main window's controls, the operating system, the windows.
 struct Ports {
     Controls& controls;
-    MemorySource& memory;
-    NumberConventions& numbers;
-    BlockSource& blocks;
-    Sound& sound;
-    Process& process;
+    PlatformPorts platform;
     WindowSystem& windowSystem;
 };
 
 class WindowLogic {
 public:
     explicit WindowLogic(Ports ports)
-        : p_(ports), cleanOut_(ports.controls, ports.blocks, ports.sound, ports.process) {}
+        : p_(ports), cleanOut_(ports.controls, ports.platform.blocks, ports.platform.sound, ports.platform.process) {}
 
     // Form1's Load: the slider at its maximum as created, then the first refresh. Runs once.
     void Load();

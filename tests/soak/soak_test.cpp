@@ -114,7 +114,7 @@ struct Soak : ::testing::Test {
     fake::Sound sound;
     fake::Process process{&sound};
     fake::WindowSystem windows{false};
-    WindowLogic logic{{controls, memory, numbers, blocks, sound, process, windows}};
+    WindowLogic logic{{controls, {memory, numbers, blocks, sound, process}, windows}};
 
     long cleanOuts = 0, blocksAsked = 0, blocksGranted = 0;
 

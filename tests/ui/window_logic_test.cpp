@@ -16,7 +16,7 @@ struct Program : ::testing::Test {
     fake::Sound sound;
     fake::Process process{&sound};
     fake::WindowSystem windows;
-    WindowLogic logic{{controls, memory, numbers, blocks, sound, process, windows}};
+    WindowLogic logic{{controls, {memory, numbers, blocks, sound, process}, windows}};
 };
 
 TEST_F(Program, StartKeepsTheCreatedMaximumAsTheAmount) {

@@ -9,8 +9,7 @@
 namespace ozm::qt {
 
 Program::Program(PlatformPorts ports)
-    : logic_(Ports{main_.Controls(), ports.memory, ports.numbers, ports.blocks, ports.sound, ports.process,
-                   *this}) {
+    : logic_(Ports{main_.Controls(), ports, *this}) {
     UseWindowRoles();
     QObject::connect(main_.Timer1, &QTimer::timeout, [this] { logic_.Tick(); });
     QObject::connect(main_.sl, &ClickSlider::Click, [this] { logic_.SliderClick(); });

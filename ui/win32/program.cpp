@@ -6,7 +6,7 @@ namespace ozm::win32 {
 
 Program::Program(HINSTANCE instance, PlatformPorts p, std::function<void()> onMainClosed)
     : instance_(instance),
-      logic_({controls_, p.memory, p.numbers, p.blocks, p.sound, p.process, *this}),
+      logic_({controls_, p, *this}),
       onMainClosed_(std::move(onMainClosed)) {}
 
 Program::~Program() {

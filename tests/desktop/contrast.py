@@ -1,4 +1,5 @@
-"""contrast.py SHOT.ppm: the captions of the main window's four labels against their grey.
+"""contrast.py SHOT.ppm: the captions of the main window's four labels against their grey, and
+of its three skinned buttons against their gold.
 
 Each label's text colour is taken as its pixel farthest in luminance from the C0C0C0 ground;
 the check needs a ratio of at least 4.5:1, and a dark window around them to show the style took.
@@ -48,6 +49,16 @@ for name, (left, top, w, h) in LABELS.items():
     text = max((luminance(*pixel(x, y)) for x in range(left, left + w) for y in range(top, top + h)),
                key=lambda l: abs(l - ground))
     got = ratio(text, ground)
+    print(f"desktop dark: {name} caption contrast {got:.1f}:1")
+    failed |= got < 4.5
+# The skinned buttons' captions against their gold at the caption's height.
+BUTTONS = {"Command1": (296, 24, 81, 25), "Command2": (296, 56, 81, 25), "Command3": (296, 120, 81, 25)}
+for name, (left, top, w, h) in BUTTONS.items():
+    middle = top + h // 2
+    gold = luminance(*pixel(left + 3, middle))
+    text = max((luminance(*pixel(x, y)) for x in range(left + 6, left + w - 6) for y in range(middle - 4, middle + 4)),
+               key=lambda l: abs(l - gold))
+    got = ratio(text, gold)
     print(f"desktop dark: {name} caption contrast {got:.1f}:1")
     failed |= got < 4.5
 sys.exit(1 if failed else 0)

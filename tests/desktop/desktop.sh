@@ -30,11 +30,14 @@ scale)
     . "$HERE/x11_checks.sh"
     QT_SCALE_FACTOR=2 "$PROGRAM" >/dev/null 2>&1 & pid=$!
     trap "kill $pid 2>/dev/null" EXIT
-    whole() {  # whole WINDOW NAME: the framed window lies on the 1280x1024 screen
-      sleep 1
-      read -r x y w h < <(xwininfo -id "$1" | awk "/Absolute upper-left X/ {x=\$NF} /Absolute upper-left Y/ {y=\$NF}
-                                                   /Width:/ {w=\$NF} /Height:/ {h=\$NF} END {print x, y, w, h}")
-      IFS=, read -r l r t b < <(xprop -id "$1" -notype 32c _NET_FRAME_EXTENTS | sed "s/.*= //; s/ //g")
+    whole() {  # whole WINDOW NAME: the framed window comes to lie on the 1280x1024 screen
+      for _ in $(seq 50); do
+        sleep 0.1
+        read -r x y w h < <(xwininfo -id "$1" | awk "/Absolute upper-left X/ {x=\$NF} /Absolute upper-left Y/ {y=\$NF}
+                                                     /Width:/ {w=\$NF} /Height:/ {h=\$NF} END {print x, y, w, h}")
+        IFS=, read -r l r t b < <(xprop -id "$1" -notype 32c _NET_FRAME_EXTENTS | sed "s/.*= //; s/ //g")
+        [ -n "$b" ] && (( x - l >= 0 && y - t >= 0 && x + w + r <= 1280 && y + h + b <= 1024 )) && break
+      done
       (( x - l >= 0 && y - t >= 0 && x + w + r <= 1280 && y + h + b <= 1024 )) ||
         fail "$2 at $x,$y, ${w}x$h with frame $l,$r,$t,$b: not whole on the screen"
       echo "desktop scale: $2 client area at $x,$y, ${w}x$h"

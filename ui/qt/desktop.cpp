@@ -51,16 +51,16 @@ void WriteHints(QWidget& window, TitleBar bar) {
     xcb_flush(c);
 }
 
-// Places the window at each showing, then once more when the window manager's frame is
-// known; later moves are the user's own and are left alone.
+// Places the window at each showing, then again whenever the window manager's frame is known
+// during the next five seconds (Qt learns the frame without an event of its own, so it is
+// looked for ten times a second); after that, moves are the user's own and are left alone.
 class Fitter : public QObject {
 public:
     Fitter(QWidget& window, TitleBar bar, QPoint designed)
         : QObject(&window), window_(window), bar_(bar), designed_(designed) {
         window.installEventFilter(this);
-        settle_.setSingleShot(true);
-        settle_.setInterval(2000);
-        QObject::connect(&settle_, &QTimer::timeout, [this] { settling_ = false; });
+        look_.setInterval(100);
+        QObject::connect(&look_, &QTimer::timeout, [this] { Settle(); });
     }
 
     bool eventFilter(QObject*, QEvent* event) override {
@@ -68,16 +68,14 @@ public:
             case QEvent::Show:
                 if (IsX11()) WriteHints(window_, bar_);
                 Place();
-                settling_ = true;
-                settle_.start();
+                looks_ = 0;
+                look_.start();
                 break;
             case QEvent::Move:
             case QEvent::Resize:
-                if (settling_ && window_.frameGeometry() != window_.geometry()) {
-                    settling_ = false;
-                    Place();
-                }
+                if (look_.isActive()) Settle();
                 break;
+            case QEvent::Hide: look_.stop(); break;
             default: break;
         }
         return false;
@@ -100,11 +98,18 @@ private:
         if (QPoint(at.x, at.y) != client.topLeft()) window_.move(window_.pos() + QPoint(at.x, at.y) - client.topLeft());
     }
 
+    // The window manager may still answer its first placement after ours: keep to the
+    // designed place, or the nearest whole one, until the window has settled.
+    void Settle() {
+        if (window_.frameGeometry() != window_.geometry()) Place();
+        if (++looks_ >= 50) look_.stop();
+    }
+
     QWidget& window_;
     TitleBar bar_;
     QPoint designed_;
-    QTimer settle_;
-    bool settling_ = false;
+    QTimer look_;
+    int looks_ = 0;
 };
 
 // An icon with no images: the window then carries none, not the program's.

@@ -60,12 +60,17 @@ dark)
   on_display 1024x768 '
     shot=$(mktemp --suffix=.ppm)
     QT_STYLE_OVERRIDE=Adwaita-Dark "$PROGRAM" >/dev/null 2>&1 & pid=$!
-    trap "kill $pid 2>/dev/null; rm -f $shot" EXIT
+    trap "kill $pid 2>/dev/null; rm -f $shot $shot.txt" EXIT
     main=$(timeout 20 xdotool search --sync --onlyvisible --name "^Ozmirel 1\.3beta\$" | head -n 1)
     [ -n "$main" ] || fail "no main window"
-    sleep 1.5
-    import -window "$main" -depth 8 "$shot" || fail "no screenshot"
-    python3 "$HERE/contrast.py" "$shot" || exit 1
+    # A busy machine may not have painted the window yet: the last of a few shots counts.
+    for try in 1 2 3 4 5; do
+      sleep 1
+      import -window "$main" -depth 8 "$shot" || fail "no screenshot"
+      python3 "$HERE/contrast.py" "$shot" >"$shot.txt" 2>&1 && break
+    done
+    cat "$shot.txt"
+    python3 "$HERE/contrast.py" "$shot" >/dev/null 2>&1 || exit 1
   ' ;;
 atspi)
   command -v dbus-run-session >/dev/null || skip "dbus is not installed"

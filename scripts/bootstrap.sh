@@ -10,6 +10,7 @@ program_packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
+  fonts-urw-base35 qt6-wayland  # a face with MS Sans Serif's widths; Wayland sessions without X
 )
 # Tests, the Windows program, sanitizers and fuzzing, packages. Each group on its own lines.
 test_packages=(
@@ -19,6 +20,7 @@ test_packages=(
   clang libclang-rt-14-dev
   dpkg-dev appstream desktop-file-utils zip unzip file
   lintian rpm rpm2cpio cpio nsis git  # package checks: Debian policy, RPM, installer, second build
+  openbox xfwm4 weston adwaita-qt6 dbus at-spi2-core python3-pyatspi fonts-wine  # real desktop parts
 )
 i386_packages=(wine32:i386)
 other_packages=(wine)

@@ -20,6 +20,22 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   flock -u 9
   exec 9>&-
 fi
+# Wine's own fonts (fonts-wine): this Wine does not put them into a new prefix, and without
+# them "MS Sans Serif" and Tahoma lack Cyrillic. MS Sans Serif takes its Cyrillic face, as on a
+# Russian system; the prefix's locale, and so its number settings, stay as they are.
+fonts=/usr/share/wine/fonts
+if [ -f "$fonts/sserifer.fon" ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/sserifer.fon" ]; then
+  exec 9>"$WINEPREFIX.lock"
+  flock 9
+  if [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/sserifer.fon" ]; then
+    cp -n "$fonts"/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    DISPLAY= "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+      /v "MS Sans Serif" /d sserifer.fon /f >/dev/null 2>&1 || true
+    wineserver -w 2>/dev/null || true
+  fi
+  flock -u 9
+  exec 9>&-
+fi
 
 # --display: the program makes windows. Where there is no X display it gets a virtual one, in
 # a Wine session of its own: the session's desktop stays on the display it started on, so one

@@ -9,10 +9,10 @@ void WindowLogic::Load() {
     if (loaded_) return;
     loaded_ = true;
     if (auto max = p_.controls.SliderMax()) p_.controls.SetSliderValue(*max);
-    RefreshMemoryInfo(p_.controls, p_.memory, p_.numbers);
+    RefreshMemoryInfo(p_.controls, p_.platform.memory, p_.platform.numbers);
 }
 
-void WindowLogic::Tick() { RefreshMemoryInfo(p_.controls, p_.memory, p_.numbers); }
+void WindowLogic::Tick() { RefreshMemoryInfo(p_.controls, p_.platform.memory, p_.platform.numbers); }
 
 void WindowLogic::SliderClick() {
     if (auto value = p_.controls.SliderValue()) p_.controls.SetCaption(Label::L4, caption::Amount(*value));
@@ -23,13 +23,13 @@ void WindowLogic::CleanClicked() { cleanOut_.CleanCommand(); }
 void WindowLogic::ExitClicked() { cleanOut_.ExitCommand(); }
 
 void WindowLogic::AboutClicked() {
-    p_.windows.HideMain();
-    p_.windows.ShowAbout();
+    p_.windowSystem.HideMain();
+    p_.windowSystem.ShowAbout();
 }
 
 void WindowLogic::AboutOk() {
-    p_.windows.ShowMain();
-    p_.windows.UnloadAbout();
+    p_.windowSystem.ShowMain();
+    p_.windowSystem.UnloadAbout();
 }
 
 }  // namespace ozm

@@ -7,9 +7,9 @@
 namespace ozm {
 
 // What the logic asks of the window system.
-class Windows {
+class WindowSystem {
 public:
-    virtual ~Windows() = default;
+    virtual ~WindowSystem() = default;
     virtual void HideMain() = 0;
     virtual void ShowMain() = 0;
     // Shows the About window, built afresh from its design when it is not loaded.
@@ -26,20 +26,17 @@ struct PlatformPorts {
     Process& process;
 };
 
+// Everything the logic reaches: the main window's controls, the operating system, the windows.
 struct Ports {
     Controls& controls;
-    MemorySource& memory;
-    NumberConventions& numbers;
-    BlockSource& blocks;
-    Sound& sound;
-    Process& process;
-    Windows& windows;
+    PlatformPorts platform;
+    WindowSystem& windowSystem;
 };
 
 class WindowLogic {
 public:
     explicit WindowLogic(Ports ports)
-        : p_(ports), cleanOut_(ports.controls, ports.blocks, ports.sound, ports.process) {}
+        : p_(ports), cleanOut_(ports.controls, ports.platform.blocks, ports.platform.sound, ports.platform.process) {}
 
     // Form1's Load: the slider at its maximum as created, then the first refresh. Runs once.
     void Load();

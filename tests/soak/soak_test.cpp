@@ -105,13 +105,6 @@ private:
     platform::MeminfoSource real_;
 };
 
-struct Windows : ozm::Windows {
-    int hidden = 0, shown = 0;
-    void HideMain() override { ++hidden; }
-    void ShowMain() override { ++shown; }
-    void ShowAbout() override {}
-    void UnloadAbout() override {}
-};
 
 struct Soak : ::testing::Test {
     fake::Controls controls;
@@ -120,8 +113,8 @@ struct Soak : ::testing::Test {
     fake::BlockSource blocks;
     fake::Sound sound;
     fake::Process process{&sound};
-    Windows windows;
-    WindowLogic logic{{controls, memory, numbers, blocks, sound, process, windows}};
+    fake::WindowSystem windows{false};
+    WindowLogic logic{{controls, {memory, numbers, blocks, sound, process}, windows}};
 
     long cleanOuts = 0, blocksAsked = 0, blocksGranted = 0;
 

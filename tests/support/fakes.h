@@ -7,6 +7,7 @@
 
 #include "core/ports.h"
 #include "ui/slider_model.h"
+#include "ui/window_logic.h"
 
 namespace ozm::fake {
 
@@ -139,6 +140,31 @@ public:
 
 private:
     const Sound* sound_;
+};
+
+// The window system as the logic asks it: each request logged, hides and shows counted. A
+// long run that watches its memory keeps the counts alone.
+class WindowSystem : public ozm::WindowSystem {
+public:
+    explicit WindowSystem(bool keepLog = true) : keepLog_(keepLog) {}
+    std::vector<std::string> log;
+    int hidden = 0, shown = 0;
+    void HideMain() override {
+        Note("hide main");
+        ++hidden;
+    }
+    void ShowMain() override {
+        Note("show main");
+        ++shown;
+    }
+    void ShowAbout() override { Note("show about"); }
+    void UnloadAbout() override { Note("unload about"); }
+
+private:
+    void Note(const char* what) {
+        if (keepLog_) log.push_back(what);
+    }
+    bool keepLog_;
 };
 
 }  // namespace ozm::fake

@@ -7,13 +7,6 @@
 namespace ozm {
 namespace {
 
-struct Windows : ozm::Windows {
-    std::vector<std::string> log;
-    void HideMain() override { log.push_back("hide main"); }
-    void ShowMain() override { log.push_back("show main"); }
-    void ShowAbout() override { log.push_back("show about"); }
-    void UnloadAbout() override { log.push_back("unload about"); }
-};
 
 struct Program : ::testing::Test {
     fake::Controls controls;
@@ -22,8 +15,8 @@ struct Program : ::testing::Test {
     fake::BlockSource blocks;
     fake::Sound sound;
     fake::Process process{&sound};
-    Windows windows;
-    WindowLogic logic{{controls, memory, numbers, blocks, sound, process, windows}};
+    fake::WindowSystem windows;
+    WindowLogic logic{{controls, {memory, numbers, blocks, sound, process}, windows}};
 };
 
 TEST_F(Program, StartKeepsTheCreatedMaximumAsTheAmount) {

@@ -10,22 +10,19 @@
 
 #include "click_slider.h"
 #include "gold_button.h"
+#include "desktop.h"
 #include "look.h"
+#include "ui/desktop_rules.h"
+#include "ui/window_design.h"
 
 namespace ozm::qt {
 
-// The controls as the logic sees them: the models hold the rules (Value kept inside
-// Min..Max, bars refusing values outside 0..100) and the widgets show the models.
-class Form1::WidgetControls : public ozm::Controls {
+// The figures' widgets as the shared controls drive them.
+class Form1::Widgets : public ozm::FigureWidgets {
 public:
-    explicit WidgetControls(Form1& form) : f_(form) {
-        ShowSlider();
-        // The user's moves reach the model at once, so the Clean command reads the thumb's place.
-        moved_ = QObject::connect(f_.sl, &QSlider::valueChanged, [this](int value) { sl_.SetValue(value); });
-    }
-    ~WidgetControls() override { QObject::disconnect(moved_); }
+    explicit Widgets(Form1& form) : f_(form) {}
 
-    bool SetCaption(Label label, const std::string& text) override {
+    bool ShowCaption(Label label, const std::string& text) override {
         const QString caption = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         switch (label) {
             case Label::L1:
@@ -44,67 +41,47 @@ public:
         }
         return true;
     }
-    bool SetSliderMax(std::int32_t max) override {
-        if (!sl_.SetMax(max)) return false;
-        ShowSlider();
-        return true;
+    void ShowSliderRange(std::int32_t min, std::int32_t max, std::int32_t line, std::int32_t page) override {
+        const QSignalBlocker quiet(f_.sl);
+        f_.sl->setRange(min, max);
+        f_.sl->setSingleStep(line);
+        f_.sl->setPageStep(page);
+        f_.sl->setTickInterval(page);
     }
-    std::optional<std::int32_t> SliderMax() override { return sl_.Max(); }
-    bool SetSliderValue(std::int32_t value) override {
-        sl_.SetValue(value);
-        ShowSlider();
-        return true;
+    void ShowSliderValue(std::int32_t value) override {
+        const QSignalBlocker quiet(f_.sl);
+        f_.sl->setValue(value);
     }
-    std::optional<std::int32_t> SliderValue() override { return sl_.Value(); }
-    bool SetBarValue(Bar bar, float value) override {
-        ProgressBarModel& model = bar == Bar::prbar ? prbar_ : prbar2_;
-        if (!model.SetValue(value)) return false;
+    std::optional<std::int32_t> Thumb() override { return f_.sl->value(); }
+    void ShowBar(Bar bar, float value) override {
         QProgressBar* widget = bar == Bar::prbar ? f_.prbar : f_.prbar2;
-        widget->setValue(static_cast<int>(std::lround(model.FilledShare() * widget->maximum())));
-        return true;
+        widget->setValue(static_cast<int>(std::lround(value / 100.0f * widget->maximum())));
     }
 
 private:
-    void ShowSlider() {
-        const QSignalBlocker quiet(f_.sl);
-        if (f_.sl->minimum() != sl_.Min() || f_.sl->maximum() != sl_.Max()) {
-            f_.sl->setRange(sl_.Min(), sl_.Max());
-            // Steps follow the range, so a few presses or clicks cross it whatever the machine.
-            const int span = sl_.Max() - sl_.Min();
-            f_.sl->setSingleStep(std::max(1, span / 100));
-            f_.sl->setPageStep(std::max(1, span / 10));
-            f_.sl->setTickInterval(std::max(1, span / 10));
-        }
-        f_.sl->setValue(sl_.Value());
-    }
-
     Form1& f_;
-    QMetaObject::Connection moved_;
-    SliderModel sl_{0, 64000};
-    ProgressBarModel prbar_, prbar2_;
 };
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect place, bool bold) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(place);
-    label->setFont(DesignFont(bold));
+QString Text(const char* utf8) { return QString::fromUtf8(utf8 ? utf8 : ""); }
+
+QWidget* MakeLabel(QWidget* parent, const design::Control& c) {
+    auto* label = new QLabel(Text(c.text), parent);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, kLabelBack);
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::ButtonText));
+    palette.setColor(QPalette::Window, QColor::fromRgb(design::kLabelBack));
+    // The button-text colour where it reads on the fixed grey (not under a dark style), else black.
+    const QColor text = palette.color(QPalette::ButtonText);
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(ReadableOn(design::kLabelBack, text.rgb() & 0xFFFFFF)));
     label->setPalette(palette);
     return label;
 }
 
-QProgressBar* MakeBar(QWidget* parent, const char* name, QRect place) {
+QWidget* MakeBar(QWidget* parent) {
     auto* bar = new QProgressBar(parent);
-    bar->setObjectName(name);
-    bar->setGeometry(place);
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
@@ -112,11 +89,21 @@ QProgressBar* MakeBar(QWidget* parent, const char* name, QRect place) {
     return bar;
 }
 
-GoldButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect place) {
-    auto* button = new GoldButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(place);
-    return button;
+QWidget* Make(QWidget* parent, const design::Control& c) {
+    switch (c.kind) {
+        case design::Kind::label: return MakeLabel(parent, c);
+        case design::Kind::progressBar: return MakeBar(parent);
+        case design::Kind::slider: return new ClickSlider(parent);
+        case design::Kind::frame: {
+            auto* frame = new QGroupBox(Text(c.text), parent);
+            frame->setFocusPolicy(Qt::NoFocus);
+            return frame;
+        }
+        case design::Kind::button: return new GoldButton(Text(c.text), parent);
+        case design::Kind::picture:
+        case design::Kind::line: break;  // the About window's own
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -124,42 +111,48 @@ GoldButton* MakeButton(QWidget* parent, const char* name, const QString& caption
 Form1::Form1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setObjectName("Form1");
-    setWindowTitle("Ozmirel 1.3beta");
+    const design::Window& d = design::kForm1;
+    setObjectName(d.name);
+    setWindowTitle(Text(d.caption));
     setWindowIcon(ProgramIcon());
     setFont(DesignFont());
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
-    // The client area, placed where the design puts it; the window manager may still adjust.
-    setGeometry(Twips(5475, 4935, 5865, 2520));
-    setFixedSize(Px(5865), Px(2520));
+    // The client area, placed where the design puts it, or as near as keeps it on the screen.
+    setGeometry(Twips(d.client));
+    setFixedSize(Px(d.client.width), Px(d.client.height));
+    FitToDesktop(*this, TitleBar::SystemMenuAndClose, {Px(d.client.left), Px(d.client.top)});
 
-    L1 = MakeLabel(this, "L1", "Использовано :", Twips(240, 240, 3975, 255), false);
-    prbar = MakeBar(this, "prbar", Twips(240, 600, 4005, 255));
-    L2 = MakeLabel(this, "L2", "Осталось:", Twips(240, 960, 3975, 255), false);
-    prbar2 = MakeBar(this, "prbar2", Twips(240, 1320, 3975, 255));
-    L3 = MakeLabel(this, "L3", "Всего:", Twips(240, 1680, 3975, 255), true);
-    sl = new ClickSlider(this);
-    sl->setObjectName("sl");
-    sl->setGeometry(Twips(120, 2040, 2055, 375));
-    L4 = MakeLabel(this, "L4", " 0", Twips(2280, 2160, 1935, 255), true);
-
-    Frame1 = new QGroupBox(this);
-    Frame1->setObjectName("Frame1");
-    Frame1->setGeometry(Twips(4320, 120, 1455, 2295));
-    Frame1->setFocusPolicy(Qt::NoFocus);
-    Command1 = MakeButton(Frame1, "Command1", "Почистить", Twips(120, 240, 1215, 375));
-    Command2 = MakeButton(Frame1, "Command2", "О программе", Twips(120, 720, 1215, 375));
-    Command3 = MakeButton(Frame1, "Command3", "Выход", Twips(120, 1680, 1215, 375));
-
-    setTabOrder(sl, Command1);
-    setTabOrder(Command1, Command2);
-    setTabOrder(Command2, Command3);
+    // The design lists the controls in tab order, each container before what it holds.
+    QWidget* previous = nullptr;
+    for (const design::Control& c : d) {
+        QWidget* w = Make(c.container ? findChild<QWidget*>(c.container) : this, c);
+        if (!w) continue;
+        w->setObjectName(c.name);
+        w->setGeometry(Twips(c.at));
+        if (c.font != design::Font::none) w->setFont(DesignFont(c.font == design::Font::bold));
+        if (w->focusPolicy() == Qt::NoFocus) continue;
+        if (previous) setTabOrder(previous, w);
+        previous = w;
+    }
+    L1 = findChild<QLabel*>("L1");
+    L2 = findChild<QLabel*>("L2");
+    L3 = findChild<QLabel*>("L3");
+    L4 = findChild<QLabel*>("L4");
+    prbar = findChild<QProgressBar*>("prbar");
+    prbar2 = findChild<QProgressBar*>("prbar2");
+    sl = findChild<ClickSlider*>("sl");
+    Frame1 = findChild<QGroupBox*>("Frame1");
+    Command1 = findChild<GoldButton*>("Command1");
+    Command2 = findChild<GoldButton*>("Command2");
+    Command3 = findChild<GoldButton*>("Command3");
     sl->setFocus();
 
-    controls_ = new WidgetControls(*this);
+    widgets_ = std::make_unique<Widgets>(*this);
+    controls_ = std::make_unique<MainControls>(*widgets_);
+    controls_->Show();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -167,7 +160,7 @@ Form1::Form1(QWidget* parent)
     Timer1->start();
 }
 
-Form1::~Form1() { delete controls_; }
+Form1::~Form1() = default;
 
 ozm::Controls& Form1::Controls() { return *controls_; }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include <QWidget>
 
+#include <memory>
+
 #include "core/ports.h"
-#include "ui/slider_model.h"
+#include "ui/main_controls.h"
 
 class QGroupBox;
 class QLabel;
@@ -38,8 +40,9 @@ public:
     QTimer* Timer1;
 
 private:
-    class WidgetControls;
-    WidgetControls* controls_;
+    class Widgets;
+    std::unique_ptr<Widgets> widgets_;
+    std::unique_ptr<MainControls> controls_;
 };
 
 }  // namespace ozm::qt

@@ -6,34 +6,43 @@
 #include <algorithm>
 
 #include "gold_button.h"
+#include "desktop.h"
 #include "look.h"
+#include "ui/window_design.h"
 
 namespace ozm::qt {
 namespace {
 
-// The column of texts runs from 3240 to 5880 twips; a label keeps its stored place and is
-// widened towards that edge only where the stand-in font needs the room.
-constexpr int kColumnRight = 5880;
+// The column of texts runs to the lines' right end; the date under the picture, to a
+// picture's margin short of OK. A label keeps its designed width and grows towards that edge
+// only where its text needs it.
+int RightEdge(const design::Window& d, const design::Control& c) {
+    const design::Control& line = *d.Find("Line1_0");
+    if (c.at.left >= line.at.left) return line.at.left + line.at.width;
+    return d.Find("GoldButton1")->at.left - d.Find("Image1")->at.left;
+}
 
-QLabel* Text(QWidget* parent, const char* name, const QString& text, QRect place, bool bold, int right) {
+QWidget* MakeLabel(QWidget* parent, const design::Control& c, int right) {
+    const QString text = QString::fromUtf8(c.text);
     auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFont(DesignFont(bold));
+    label->setFont(DesignFont(c.font == design::Font::bold));
+    QRect place = Twips(c.at);
     const int needed = label->fontMetrics().horizontalAdvance(text) + 1;
     if (needed > place.width()) place.setWidth(std::min(needed, Px(right) - place.left()));
     label->setGeometry(place);
+    if (c.tooltip) label->setToolTip(QString::fromUtf8(c.tooltip));
     return label;
 }
 
-QWidget* Line(QWidget* parent, const char* name, int top) {
+// One pixel high, both end points included.
+QWidget* MakeLine(QWidget* parent, const design::Control& c) {
     auto* line = new QWidget(parent);
-    line->setObjectName(name);
-    line->setGeometry(QRect(QPoint(Px(3240), Px(top)), QPoint(Px(5880), Px(top))));
+    line->setGeometry(QRect(QPoint(Px(c.at.left), Px(c.at.top)), QPoint(Px(c.at.left + c.at.width), Px(c.at.top))));
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, kLineColour);
+    palette.setColor(QPalette::Window, QColor::fromRgb(design::kLineColour));
     line->setPalette(palette);
     return line;
 }
@@ -41,34 +50,44 @@ QWidget* Line(QWidget* parent, const char* name, int top) {
 }  // namespace
 
 Form2::Form2() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setObjectName("Form2");
-    setWindowTitle("О программе Ozmirel");
+    const design::Window& d = design::kForm2;
+    setObjectName(d.name);
+    setWindowTitle(QString::fromUtf8(d.caption));
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(DesignFont());
-    setGeometry(Twips(5550, 4680, 5985, 3045));
-    setFixedSize(Px(5985), Px(3045));
+    setGeometry(Twips(d.client));
+    setFixedSize(Px(d.client.width), Px(d.client.height));
+    FitToDesktop(*this, TitleBar::TitleOnly, {Px(d.client.left), Px(d.client.top)});
 
-    GoldButton1 = new GoldButton("OK", this);
-    GoldButton1->setObjectName("GoldButton1");
-    GoldButton1->setGeometry(Twips(4800, 2520, 1095, 375));
-
-    Image1 = new QLabel(this);
-    Image1->setObjectName("Image1");
-    Image1->setGeometry(Twips(120, 120, 2970, 2280));
     UseResources();
-    Image1->setPixmap(QPixmap(":/ozmirel/logo.png"));
-
-    Label1 = Text(this, "Label1", "Идея и разработка:", Twips(3240, 120, 1815, 255), true, kColumnRight);
-    Label2 = Text(this, "Label2", "Ozmirel project", Twips(3240, 480, 2055, 255), false, kColumnRight);
-    Label2->setToolTip("Нажми чтобы написать письмо.");
-    Line1[0] = Line(this, "Line1_0", 840);
-    Label4 = Text(this, "Label4", "Мой e-mail:", Twips(3240, 960, 1095, 255), true, kColumnRight);
-    Label3 = Text(this, "Label3", "ozmirel@example.org", Twips(3240, 1320, 1215, 255), false, kColumnRight);
-    Line1[1] = Line(this, "Line1_1", 1680);
-    Label5 = Text(this, "Label5", "Сайт программы:", Twips(3240, 1800, 1695, 255), true, kColumnRight);
-    Label6 = Text(this, "Label6", "<UnderConstruction>", Twips(3240, 2160, 1575, 255), false, kColumnRight);
-    // The date under the picture may grow up to the OK button.
-    Label7 = Text(this, "Label7", "Январь 2003 год.", Twips(120, 2760, 1455, 255), false, 4800 - 120);
+    int lines = 0;
+    for (const design::Control& c : d) {
+        QWidget* w = nullptr;
+        switch (c.kind) {
+            case design::Kind::button:
+                w = GoldButton1 = new GoldButton(QString::fromUtf8(c.text), this);
+                w->setGeometry(Twips(c.at));
+                break;
+            case design::Kind::label: w = MakeLabel(this, c, RightEdge(d, c)); break;
+            case design::Kind::picture: {
+                auto* picture = new QLabel(this);
+                picture->setGeometry(Twips(c.at));
+                picture->setPixmap(QPixmap(":/ozmirel/logo.png"));
+                w = Image1 = picture;
+                break;
+            }
+            case design::Kind::line: w = Line1[lines++] = MakeLine(this, c); break;
+            default: continue;
+        }
+        w->setObjectName(c.name);
+    }
+    Label1 = findChild<QLabel*>("Label1");
+    Label2 = findChild<QLabel*>("Label2");
+    Label3 = findChild<QLabel*>("Label3");
+    Label4 = findChild<QLabel*>("Label4");
+    Label5 = findChild<QLabel*>("Label5");
+    Label6 = findChild<QLabel*>("Label6");
+    Label7 = findChild<QLabel*>("Label7");
 
     GoldButton1->setFocus();
     connect(GoldButton1, &GoldButton::clicked, this, &Form2::Ok);

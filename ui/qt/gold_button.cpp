@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "look.h"
+#include "ui/desktop_rules.h"
 
 namespace ozm::qt {
 
@@ -55,7 +56,13 @@ void GoldButton::paintEvent(QPaintEvent*) {
     QRect caption = rect();
     if (isDown()) caption.translate(1, 1);
     p.setFont(font());
-    p.setPen(palette().color(isEnabled() ? QPalette::ButtonText : QPalette::Dark));
+    // The caption in the button-text colour where it reads on the gold (not under a dark
+    // style), else black.
+    const QColor mid((top.red() + bottom.red()) / 2, (top.green() + bottom.green()) / 2,
+                     (top.blue() + bottom.blue()) / 2);
+    const QColor buttonText = palette().color(QPalette::ButtonText);
+    p.setPen(isEnabled() ? QColor::fromRgb(ReadableOn(mid.rgb() & 0xFFFFFF, buttonText.rgb() & 0xFFFFFF))
+                         : palette().color(QPalette::Dark));
     p.drawText(caption, Qt::AlignCenter, text());
 
     if (hasFocus()) {

@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QRect>
 
+#include "ui/window_design.h"
+
 namespace ozm::qt {
 
 // 15 twips to the pixel at 96 dpi; Qt scales these pixels on denser screens.
@@ -12,8 +14,10 @@ constexpr int Px(int twips) { return twips / 15; }
 constexpr QRect Twips(int left, int top, int width, int height) {
     return {Px(left), Px(top), Px(width), Px(height)};
 }
+constexpr QRect Twips(const design::Twips& t) { return Twips(t.left, t.top, t.width, t.height); }
 
-// "MS Sans Serif" 8.25 pt, with stand-ins of similar width where it is missing.
+// "MS Sans Serif" 8.25 pt where it is installed with Cyrillic, else the installed face whose
+// widths come closest to it and fit every fixed-size label (chosen once, after QApplication).
 QFont DesignFont(bool bold = false);
 
 // Makes the icon and the logo reachable under :/ozmirel/.
@@ -22,7 +26,5 @@ void UseResources();
 // The program's icon in its 48, 32 and 16 pixel images.
 QIcon ProgramIcon();
 
-inline const QColor kLabelBack{0xC0, 0xC0, 0xC0};
-inline const QColor kLineColour{64, 64, 64};
 
 }  // namespace ozm::qt

@@ -1,11 +1,13 @@
 #include <QApplication>
 
+#include "desktop.h"
 #include "look.h"
 #include "platform/platform.h"
 #include "program.h"
 #include "qt_sound.h"
 
 int main(int argc, char** argv) {
+    ozm::qt::PreferX11WhereReachable();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName("org.example.Ozmirel");
     QApplication::setWindowIcon(ozm::qt::ProgramIcon());

@@ -3,13 +3,14 @@
 #include <QTimer>
 
 #include "click_slider.h"
+#include "desktop.h"
 #include "gold_button.h"
 
 namespace ozm::qt {
 
 Program::Program(PlatformPorts ports)
-    : logic_(Ports{main_.Controls(), ports.memory, ports.numbers, ports.blocks, ports.sound, ports.process,
-                   *this}) {
+    : logic_(Ports{main_.Controls(), ports, *this}) {
+    UseWindowRoles();
     QObject::connect(main_.Timer1, &QTimer::timeout, [this] { logic_.Tick(); });
     QObject::connect(main_.sl, &ClickSlider::Click, [this] { logic_.SliderClick(); });
     QObject::connect(main_.Command1, &GoldButton::clicked, [this] { logic_.CleanClicked(); });

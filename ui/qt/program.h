@@ -9,7 +9,7 @@
 
 namespace ozm::qt {
 
-class Program : private ozm::Windows {
+class Program : private ozm::WindowSystem {
 public:
     explicit Program(PlatformPorts ports);
     ~Program() override;

@@ -3,7 +3,7 @@
 #include <initguid.h>
 #include <oleacc.h>
 
-#include "text.h"
+#include "utf16.h"
 
 namespace ozm::win32 {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text.h"
+#include "utf16.h"
 
 namespace ozm::win32 {
 namespace {

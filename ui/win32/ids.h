@@ -29,4 +29,7 @@ enum : int {
     GoldButton1,
 };
 
+// The id of the control the design names so ("L1", "GoldButton1"); 0 for none.
+int ControlId(const char* name);
+
 }  // namespace ozm::win32::id

@@ -7,46 +7,52 @@
 #include "ids.h"
 #include "layout.h"
 #include "resource.h"
-#include "text.h"
-#include "texts.h"
+#include "screen_reader_names.h"
+#include "ui/window_design.h"
+#include "utf16.h"
 
 namespace ozm::win32 {
 namespace {
 
-constexpr POINT kClientOrigin{5475, 4935};  // twips from the screen's top-left
-constexpr SIZE kClientSize{5865, 2520};
-constexpr COLORREF kLabelBack = RGB(0xC0, 0xC0, 0xC0);
-
-enum class Font { none, regular, bold };
-
-struct Child {
-    int id;
-    const wchar_t* cls;
-    DWORD style;
-    Twips at;  // within the client area; the buttons' place includes Frame1's
-    const std::string* text;
-    Font font;
-};
-
+const design::Window& kDesign = design::kForm1;
+constexpr COLORREF kLabelBack = RGB((design::kLabelBack >> 16) & 0xFF, (design::kLabelBack >> 8) & 0xFF,
+                                    design::kLabelBack & 0xFF);
 constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX;
-constexpr int kFrameLeft = 4320, kFrameTop = 120;
 
-// In tab order; of these only the slider and the buttons take the focus.
-const Child kChildren[] = {
-    {id::L1, L"STATIC", kLabel, {240, 240, 3975, 255}, &text::kL1, Font::regular},
-    {id::L2, L"STATIC", kLabel, {240, 960, 3975, 255}, &text::kL2, Font::regular},
-    {id::L3, L"STATIC", kLabel, {240, 1680, 3975, 255}, &text::kL3, Font::bold},
-    {id::sl, TRACKBAR_CLASSW, WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS,
-     {120, 2040, 2055, 375}, &text::kSliderName, Font::none},
-    {id::L4, L"STATIC", kLabel, {2280, 2160, 1935, 255}, &text::kL4, Font::bold},
-    {id::prbar, PROGRESS_CLASSW, WS_CHILD | WS_VISIBLE, {240, 600, 4005, 255}, &text::kUsedBarName, Font::none},
-    {id::Frame1, L"BUTTON", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, {kFrameLeft, kFrameTop, 1455, 2295},
-     nullptr, Font::regular},
-    {id::Command1, nullptr, 0, {kFrameLeft + 120, kFrameTop + 240, 1215, 375}, &text::kCommand1, Font::regular},
-    {id::Command2, nullptr, 0, {kFrameLeft + 120, kFrameTop + 720, 1215, 375}, &text::kCommand2, Font::regular},
-    {id::Command3, nullptr, 0, {kFrameLeft + 120, kFrameTop + 1680, 1215, 375}, &text::kCommand3, Font::regular},
-    {id::prbar2, PROGRESS_CLASSW, WS_CHILD | WS_VISIBLE, {240, 1320, 3975, 255}, &text::kFreeBarName, Font::none},
-};
+// The window class and style that stand for each kind; a button is the skinned one.
+const wchar_t* ClassOf(design::Kind kind, DWORD& style) {
+    switch (kind) {
+        case design::Kind::label: style = kLabel; return L"STATIC";
+        case design::Kind::progressBar: style = WS_CHILD | WS_VISIBLE; return PROGRESS_CLASSW;
+        case design::Kind::slider:
+            style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS;
+            return TRACKBAR_CLASSW;
+        case design::Kind::frame: style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX; return L"BUTTON";
+        default: style = 0; return nullptr;
+    }
+}
+
+// Within the client area: a control in Frame1 is a child of the window, at the frame's place
+// plus its own.
+Twips PlaceOf(const design::Control& c) {
+    Twips at{c.at.left, c.at.top, c.at.width, c.at.height};
+    if (c.container) {
+        const design::Control& frame = *kDesign.Find(c.container);
+        at.left += frame.at.left;
+        at.top += frame.at.top;
+    }
+    return at;
+}
+
+// Names for screen readers where the control shows no text of its own.
+const std::string* NameOf(int id) {
+    switch (id) {
+        case id::sl: return &name::kSlider;
+        case id::prbar: return &name::kUsedBar;
+        case id::prbar2: return &name::kFreeBar;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -68,7 +74,7 @@ bool Form1::Create(HINSTANCE instance) {
     dpi_ = ScreenDpi();
     labelBrush_ = ::CreateSolidBrush(kLabelBack);
     fonts_.Make(dpi_);
-    const std::wstring caption = Widen(text::kMainCaption);
+    const std::wstring caption = Widen(kDesign.caption);
     return ::CreateWindowExW(kExStyle, kClass, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this) != nullptr;
 }
@@ -80,41 +86,46 @@ void Form1::Show() {
 
 void Form1::CreateControls() {
     const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
-    for (const Child& c : kChildren) {
-        const RECT r = ToPixels(c.at, dpi_);
-        const HFONT font = c.font == Font::bold ? fonts_.Bold() : fonts_.Regular();
-        if (!c.cls) {
-            CreateGoldButton(hwnd_, c.id, *c.text, r, font);
+    // The design lists the controls in tab order, which is the order they are made in.
+    for (const design::Control& c : kDesign) {
+        const int cid = id::ControlId(c.name);
+        const RECT r = ToPixels(PlaceOf(c), dpi_);
+        const HFONT font = c.font == design::Font::bold ? fonts_.Bold() : fonts_.Regular();
+        DWORD style = 0;
+        const wchar_t* cls = ClassOf(c.kind, style);
+        if (!cls) {
+            CreateGoldButton(hwnd_, cid, c.text, r, font);
             continue;
         }
-        const bool named = c.font == Font::none;  // a bar or the slider: its text is its name
-        HWND w = ::CreateWindowExW(0, c.cls, named || !c.text ? L"" : Widen(*c.text).c_str(), c.style, r.left,
-                                   r.top, r.right - r.left, r.bottom - r.top, hwnd_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
-        if (c.font != Font::none) ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        if (named) names_.Name(w, *c.text);
+        HWND w = ::CreateWindowExW(0, cls, c.text ? Widen(c.text).c_str() : L"", style, r.left, r.top,
+                                   r.right - r.left, r.bottom - r.top, hwnd_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(cid)), instance, nullptr);
+        if (c.font != design::Font::none) ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (const std::string* name = NameOf(cid)) names_.Name(w, *name);
     }
     // Under the buttons it frames, or it would paint over them.
     ::SetWindowPos(::GetDlgItem(hwnd_, id::Frame1), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::SetWindowSubclass(::GetDlgItem(hwnd_, id::sl), SliderProc, 0, reinterpret_cast<DWORD_PTR>(this));
-    controls_.Attach({{::GetDlgItem(hwnd_, id::L1), ::GetDlgItem(hwnd_, id::L2), ::GetDlgItem(hwnd_, id::L3),
-                       ::GetDlgItem(hwnd_, id::L4)},
-                      ::GetDlgItem(hwnd_, id::sl),
-                      {::GetDlgItem(hwnd_, id::prbar), ::GetDlgItem(hwnd_, id::prbar2)}});
+    widgets_.Attach({{::GetDlgItem(hwnd_, id::L1), ::GetDlgItem(hwnd_, id::L2), ::GetDlgItem(hwnd_, id::L3),
+                      ::GetDlgItem(hwnd_, id::L4)},
+                     ::GetDlgItem(hwnd_, id::sl),
+                     {::GetDlgItem(hwnd_, id::prbar), ::GetDlgItem(hwnd_, id::prbar2)}});
+    controls_.Show();
 }
 
 void Form1::Layout() {
-    for (const Child& c : kChildren) {
-        const RECT r = ToPixels(c.at, dpi_);
-        HWND w = ::GetDlgItem(hwnd_, c.id);
+    for (const design::Control& c : kDesign) {
+        const RECT r = ToPixels(PlaceOf(c), dpi_);
+        HWND w = ::GetDlgItem(hwnd_, id::ControlId(c.name));
         ::SetWindowPos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        if (c.font != Font::none)
+        if (c.font != design::Font::none)
             ::SendMessageW(w, WM_SETFONT,
-                           reinterpret_cast<WPARAM>(c.font == Font::bold ? fonts_.Bold() : fonts_.Regular()), TRUE);
+                           reinterpret_cast<WPARAM>(c.font == design::Font::bold ? fonts_.Bold() : fonts_.Regular()),
+                           TRUE);
     }
 }
 
-SIZE Form1::ClientSize() const { return SIZE{Px(kClientSize.cx, dpi_), Px(kClientSize.cy, dpi_)}; }
+SIZE Form1::ClientSize() const { return SIZE{Px(kDesign.client.width, dpi_), Px(kDesign.client.height, dpi_)}; }
 
 void Form1::OnDpiChanged(int dpi, const RECT& suggested) {
     dpi_ = dpi;
@@ -149,7 +160,7 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_CREATE:
             CreateControls();
-            PlaceClientArea(hwnd_, POINT{Px(kClientOrigin.x, dpi_), Px(kClientOrigin.y, dpi_)}, ClientSize());
+            PlaceClientArea(hwnd_, POINT{Px(kDesign.client.left, dpi_), Px(kDesign.client.top, dpi_)}, ClientSize());
             ::SetTimer(hwnd_, id::Timer1, 1000, nullptr);
             logic_.Load();
             return 0;

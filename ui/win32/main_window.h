@@ -7,7 +7,8 @@
 #include "accessible.h"
 #include "base_window.h"
 #include "fonts.h"
-#include "main_controls.h"
+#include "figure_widgets.h"
+#include "ui/main_controls.h"
 #include "ui/window_logic.h"
 
 namespace ozm::win32 {
@@ -21,8 +22,8 @@ public:
     static bool Register(HINSTANCE instance);
 
     // onDestroyed: the window has gone by its close box, Close or Alt+F4.
-    Form1(WindowLogic& logic, MainControls& controls, std::function<void()> onDestroyed)
-        : logic_(logic), controls_(controls), onDestroyed_(std::move(onDestroyed)) {}
+    Form1(WindowLogic& logic, FigureWidgets& widgets, MainControls& controls, std::function<void()> onDestroyed)
+        : logic_(logic), widgets_(widgets), controls_(controls), onDestroyed_(std::move(onDestroyed)) {}
     ~Form1();
 
     // Creates the window and its controls, starts Timer1 and runs Load; the window stays hidden.
@@ -44,6 +45,7 @@ private:
     HBRUSH OnCtlColorStatic(HDC dc, HWND control);
 
     WindowLogic& logic_;
+    FigureWidgets& widgets_;
     MainControls& controls_;
     std::function<void()> onDestroyed_;
     int dpi_ = 96;

@@ -6,7 +6,7 @@ namespace ozm::win32 {
 
 Program::Program(HINSTANCE instance, PlatformPorts p, std::function<void()> onMainClosed)
     : instance_(instance),
-      logic_({controls_, p.memory, p.numbers, p.blocks, p.sound, p.process, *this}),
+      logic_({controls_, p, *this}),
       onMainClosed_(std::move(onMainClosed)) {}
 
 Program::~Program() {
@@ -19,7 +19,7 @@ bool Program::Start() {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&icc);
     if (!Form1::Register(instance_) || !Form2::Register(instance_)) return false;
-    form1_ = std::make_unique<Form1>(logic_, controls_, [this] {
+    form1_ = std::make_unique<Form1>(logic_, widgets_, controls_, [this] {
         if (onMainClosed_) onMainClosed_();
     });
     if (!form1_->Create(instance_)) return false;

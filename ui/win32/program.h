@@ -7,13 +7,14 @@
 #include <memory>
 
 #include "about_window.h"
-#include "main_controls.h"
+#include "figure_widgets.h"
+#include "ui/main_controls.h"
 #include "main_window.h"
 #include "ui/window_logic.h"
 
 namespace ozm::win32 {
 
-class Program : public ozm::Windows {
+class Program : public ozm::WindowSystem {
 public:
     // onMainClosed: the main window has been closed by the user; the message loop should end.
     Program(HINSTANCE instance, PlatformPorts ports, std::function<void()> onMainClosed);
@@ -37,7 +38,8 @@ public:
 
 private:
     HINSTANCE instance_;
-    MainControls controls_;
+    FigureWidgets widgets_;
+    MainControls controls_{widgets_};
     WindowLogic logic_;
     std::function<void()> onMainClosed_;
     std::unique_ptr<Form1> form1_;

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "tests/support/designed_places.h"
 #include "tests/support/fakes.h"
 #include "ui/win32/ids.h"
 #include "ui/win32/program.h"
@@ -50,7 +54,7 @@ struct Com : ::testing::Environment {
 const auto* const com = ::testing::AddGlobalTestEnvironment(new Com);
 
 // 523,760 KB in all, 196,608 KB free, load 62.
-struct Windows : ::testing::Test {
+struct Win32Program : ::testing::Test {
     fake::Memory memory{62, 536330240, 201326592};
     fake::Numbers numbers;
     fake::BlockSource blocks;
@@ -84,32 +88,15 @@ struct Windows : ::testing::Test {
         ::SendMessageW(Control(id::sl), TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&r));
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
-
-    // The captions that the shared logic writes for the same machine.
-    std::string Expected(Label label) {
-        fake::Controls c;
-        fake::Memory m{memory.load, memory.total, memory.avail};
-        fake::Sound s;
-        fake::Process pr;
-        struct : ozm::Windows {
-            void HideMain() override {}
-            void ShowMain() override {}
-            void ShowAbout() override {}
-            void UnloadAbout() override {}
-        } w;
-        WindowLogic logic{{c, m, numbers, blocks, s, pr, w}};
-        logic.Load();
-        return c.Caption(label);
-    }
 };
 
-TEST_F(Windows, StartShowsTheFiguresWithTheFocusOnTheSlider) {
+TEST_F(Win32Program, StartShowsTheFiguresWithTheFocusOnTheSlider) {
     EXPECT_TRUE(::IsWindowVisible(Main()));
     EXPECT_EQ(About(), nullptr);
     EXPECT_EQ(memory.calls, 1);  // Load's refresh, once
     EXPECT_EQ(Text(Main()), "Ozmirel 1.3beta");
-    EXPECT_EQ(Caption(id::L1), Expected(Label::L1));
-    EXPECT_EQ(Caption(id::L2), Expected(Label::L2));
+    EXPECT_EQ(Caption(id::L1), "Использовано: 327152 Кб. (   62%).");
+    EXPECT_EQ(Caption(id::L2), "Свободно:   196 608 Кб. ( 38% ).");
     EXPECT_EQ(Caption(id::L3), "Всего:   523 760 Кб.");
     EXPECT_EQ(Caption(id::L4), " Почистить: 64000");
     EXPECT_EQ(::SendMessageW(Control(id::sl), TBM_GETRANGEMIN, 0, 0), 0);
@@ -122,7 +109,7 @@ TEST_F(Windows, StartShowsTheFiguresWithTheFocusOnTheSlider) {
     EXPECT_EQ(::GetFocus(), Control(id::sl));
 }
 
-TEST_F(Windows, SmallMachineLowersTheAmountAtStart) {
+TEST_F(Win32Program, SmallMachineLowersTheAmountAtStart) {
     // 60,000 KB: the maximum becomes 40,000 and pulls the amount down with it.
     program.reset();
     memory.total = 61440000;
@@ -133,18 +120,17 @@ TEST_F(Windows, SmallMachineLowersTheAmountAtStart) {
     EXPECT_EQ(Caption(id::L4), " Почистить: 40000");
 }
 
-TEST_F(Windows, MainAndAboutHaveTheirFramesPlacesAndSizes) {
+TEST_F(Win32Program, MainAndAboutHaveTheirFramesPlacesAndSizes) {
     Click(Control(id::Command2));
     ASSERT_NE(About(), nullptr);
     const struct {
         HWND hwnd;
         const char* caption;
-        POINT origin;
-        SIZE client;
+        const test::Place& place;
         bool systemMenu;
     } windows[] = {
-        {Main(), "Ozmirel 1.3beta", {365, 329}, {391, 168}, true},
-        {About(), "О программе Ozmirel", {370, 312}, {399, 203}, false},
+        {Main(), "Ozmirel 1.3beta", test::kWindows[0], true},
+        {About(), "О программе Ozmirel", test::kWindows[1], false},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.caption);
@@ -156,38 +142,30 @@ TEST_F(Windows, MainAndAboutHaveTheirFramesPlacesAndSizes) {
         EXPECT_EQ(::GetWindow(w.hwnd, GW_OWNER), nullptr);
         RECT client{};
         ::GetClientRect(w.hwnd, &client);
-        EXPECT_EQ(client.right, Scaled(w.client.cx));
-        EXPECT_EQ(client.bottom, Scaled(w.client.cy));
+        EXPECT_EQ(client.right, Scaled(w.place.width));
+        EXPECT_EQ(client.bottom, Scaled(w.place.height));
         POINT origin{0, 0};
         ::ClientToScreen(w.hwnd, &origin);
-        EXPECT_EQ(origin.x, Scaled(w.origin.x));
-        EXPECT_EQ(origin.y, Scaled(w.origin.y));
+        EXPECT_EQ(origin.x, Scaled(w.place.left));
+        EXPECT_EQ(origin.y, Scaled(w.place.top));
     }
     EXPECT_TRUE(::GetWindowLongW(About(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
 }
 
-TEST_F(Windows, ControlsStandWhereDesigned) {
+TEST_F(Win32Program, ControlsStandWhereDesigned) {
     Click(Control(id::Command2));
     ASSERT_NE(About(), nullptr);
-    // Pixels at 96 dpi; the buttons' places include Frame1's (288, 8).
-    const struct {
-        HWND parent;
-        int id;
-        RECT at;  // left, top, width, height
-    } controls[] = {
-        {Main(), id::L1, {16, 16, 265, 17}},        {Main(), id::prbar, {16, 40, 267, 17}},
-        {Main(), id::L2, {16, 64, 265, 17}},        {Main(), id::prbar2, {16, 88, 265, 17}},
-        {Main(), id::L3, {16, 112, 265, 17}},       {Main(), id::sl, {8, 136, 137, 25}},
-        {Main(), id::L4, {152, 144, 129, 17}},      {Main(), id::Frame1, {288, 8, 97, 153}},
-        {Main(), id::Command1, {296, 24, 81, 25}},  {Main(), id::Command2, {296, 56, 81, 25}},
-        {Main(), id::Command3, {296, 120, 81, 25}}, {About(), id::Image1, {8, 8, 198, 152}},
-        {About(), id::Label1, {216, 8, 121, 17}},   {About(), id::Label2, {216, 32, 137, 17}},
-        {About(), id::Label4, {216, 64, 73, 17}},   {About(), id::Label3, {216, 88, 81, 17}},
-        {About(), id::Label5, {216, 120, 113, 17}}, {About(), id::Label6, {216, 144, 105, 17}},
-        {About(), id::GoldButton1, {320, 168, 73, 25}}, {About(), id::Label7, {8, 184, 97, 17}},
-    };
-    for (const auto& c : controls) {
-        SCOPED_TRACE(c.id);
+    for (const test::Place& place : test::kControls) {
+        SCOPED_TRACE(place.name);
+        // The Win32 buttons are children of the window, at Frame1's place plus their own.
+        const bool framed = std::string_view(place.container) == "Frame1";
+        const struct {
+            HWND parent;
+            int id;
+            RECT at;  // left, top, width, height
+        } c = {std::string_view(place.window) == "Form1" ? Main() : About(), id::ControlId(place.name),
+               {place.left + (framed ? test::kFrame1Left : 0), place.top + (framed ? test::kFrame1Top : 0),
+                place.width, place.height}};
         HWND w = ::GetDlgItem(c.parent, c.id);
         ASSERT_NE(w, nullptr);
         RECT r{};
@@ -203,9 +181,14 @@ TEST_F(Windows, ControlsStandWhereDesigned) {
             EXPECT_EQ(r.right - r.left, image ? c.at.right : Scaled(c.at.right));
             continue;
         }
-        // An About label keeps its designed width, or grows to show its whole text, never past
-        // the end of the lines (the column) or into OK (the date).
-        EXPECT_GE(r.right - r.left, Scaled(c.at.right));
+        // An About label keeps its designed width where its text fits it (Wine's MS Sans Serif
+        // or Tahoma); the address, wider than its label in every face, grows, never past the
+        // end of the lines.
+        if (c.id == id::Label3) {
+            EXPECT_GE(r.right - r.left, Scaled(c.at.right));
+        } else {
+            EXPECT_EQ(r.right - r.left, Scaled(c.at.right));
+        }
         EXPECT_LE(r.right, Scaled(c.at.left < 216 ? 312 : 392));
         wchar_t text[128];
         const int len = ::GetWindowTextW(w, text, 128);
@@ -224,7 +207,41 @@ TEST_F(Windows, ControlsStandWhereDesigned) {
     EXPECT_EQ(logo.bmHeight, 152);
 }
 
-TEST_F(Windows, TextsFontsAndColoursAreTheDesignedOnes) {
+// Measured in each label's own font: the widest captions the refresh writes fit their labels,
+// at the screen's dpi and at 120 and 144.
+TEST_F(Win32Program, LongestFiguresFitTheirLabels) {
+    const struct {
+        int id;
+        const wchar_t* text;
+    } longest[] = {
+        {id::L1, L"Использовано: 2097151 Кб. (   100%)."},
+        {id::L2, L"Свободно:  2 097 152 Кб. ( 99% )."},
+        {id::L3, L"Всего:  2 097 152 Кб."},
+        {id::L4, L" Почистить: 2077152"},
+    };
+    for (int dpi : {0, 120, 144}) {
+        if (dpi) {
+            RECT suggested{};
+            ::GetWindowRect(Main(), &suggested);
+            ::SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        }
+        for (const auto& c : longest) {
+            SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << c.id);
+            HWND w = Control(c.id);
+            RECT r{};
+            ::GetClientRect(w, &r);
+            HDC dc = ::GetDC(w);
+            HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)));
+            SIZE extent{};
+            ::GetTextExtentPoint32W(dc, c.text, static_cast<int>(std::wcslen(c.text)), &extent);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(w, dc);
+            EXPECT_LE(extent.cx, r.right) << "px of text in a label of " << r.right;
+        }
+    }
+}
+
+TEST_F(Win32Program, TextsFontsAndColoursAreTheDesignedOnes) {
     Click(Control(id::Command2));
     ASSERT_NE(About(), nullptr);
     const struct {
@@ -280,7 +297,7 @@ TEST_F(Windows, TextsFontsAndColoursAreTheDesignedOnes) {
     EXPECT_TRUE(::GetWindowLongW(Control(id::L1), GWL_STYLE) & SS_LEFTNOWORDWRAP);
 }
 
-TEST_F(Windows, SliderClickWritesTheAmountOnReleaseOverIt) {
+TEST_F(Win32Program, SliderClickWritesTheAmountOnReleaseOverIt) {
     // Dragging the thumb moves it but says nothing until the button comes up over the slider.
     POINT at = Thumb();
     Mouse(WM_LBUTTONDOWN, at);
@@ -302,7 +319,7 @@ TEST_F(Windows, SliderClickWritesTheAmountOnReleaseOverIt) {
     EXPECT_EQ(Caption(id::L4), Amount(SliderPos()));
 }
 
-TEST_F(Windows, ReleaseAwayFromTheSliderIsNoClick) {
+TEST_F(Win32Program, ReleaseAwayFromTheSliderIsNoClick) {
     POINT at = Thumb();
     Mouse(WM_LBUTTONDOWN, at);
     at.x += 30;
@@ -315,7 +332,7 @@ TEST_F(Windows, ReleaseAwayFromTheSliderIsNoClick) {
     EXPECT_EQ(Caption(id::L4), Amount(64000));
 }
 
-TEST_F(Windows, KeyboardMoveReachesL4AtTheTickAndCleanReadsIt) {
+TEST_F(Win32Program, KeyboardMoveReachesL4AtTheTickAndCleanReadsIt) {
     ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 1000);
     ::SetFocus(Control(id::sl));
     ::SendMessageW(Control(id::sl), WM_KEYDOWN, VK_RIGHT, 0);
@@ -332,17 +349,18 @@ TEST_F(Windows, KeyboardMoveReachesL4AtTheTickAndCleanReadsIt) {
     EXPECT_EQ(SliderPos(), moved);
 }
 
-TEST_F(Windows, TickRefreshesTheFigures) {
+TEST_F(Win32Program, TickRefreshesTheFigures) {
     memory.load = 80;
     memory.avail = 107266048;  // 104,752 KB
     Tick();
     EXPECT_EQ(memory.calls, 2);
-    EXPECT_EQ(Caption(id::L2), Expected(Label::L2));
+    EXPECT_EQ(Caption(id::L1), "Использовано: 419008 Кб. (   80%).");
+    EXPECT_EQ(Caption(id::L2), "Свободно:   104 752 Кб. ( 20% ).");
     EXPECT_EQ(::SendMessageW(Control(id::prbar), PBM_GETPOS, 0, 0), 80);
     EXPECT_EQ(::SendMessageW(Control(id::prbar2), PBM_GETPOS, 0, 0), 20);
 }
 
-TEST_F(Windows, Timer1TicksOnItsOwnWhileTheMainWindowIsHidden) {
+TEST_F(Win32Program, Timer1TicksOnItsOwnWhileTheMainWindowIsHidden) {
     Click(Control(id::Command2));
     ASSERT_FALSE(::IsWindowVisible(Main()));
     memory.avail = 107266048;
@@ -355,11 +373,11 @@ TEST_F(Windows, Timer1TicksOnItsOwnWhileTheMainWindowIsHidden) {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
     EXPECT_GT(memory.calls, before);
-    EXPECT_EQ(Caption(id::L2), Expected(Label::L2));
+    EXPECT_EQ(Caption(id::L2), "Свободно:   104 752 Кб. ( 38% ).");
     EXPECT_FALSE(::IsWindowVisible(Main()));
 }
 
-TEST_F(Windows, CleanTakesTheBlockAndBeepsByClickAndBySpace) {
+TEST_F(Win32Program, CleanTakesTheBlockAndBeepsByClickAndBySpace) {
     ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 250);
     Click(Control(id::Command1));
     ASSERT_EQ(blocks.requests.size(), 2u);
@@ -377,7 +395,7 @@ TEST_F(Windows, CleanTakesTheBlockAndBeepsByClickAndBySpace) {
     EXPECT_TRUE(::IsWindowVisible(Main()));
 }
 
-TEST_F(Windows, AboutHidesTheMainWindowAndOkBringsItBack) {
+TEST_F(Win32Program, AboutHidesTheMainWindowAndOkBringsItBack) {
     ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 250);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -393,7 +411,7 @@ TEST_F(Windows, AboutHidesTheMainWindowAndOkBringsItBack) {
         // Ticks go on into the hidden window.
         memory.avail = 107266048;
         Tick();
-        EXPECT_EQ(Caption(id::L2), Expected(Label::L2));
+        EXPECT_EQ(Caption(id::L2), "Свободно:   104 752 Кб. ( 38% ).");
 
         Click(AboutControl(id::GoldButton1));
         EXPECT_TRUE(::IsWindowVisible(Main()));
@@ -406,7 +424,7 @@ TEST_F(Windows, AboutHidesTheMainWindowAndOkBringsItBack) {
     EXPECT_TRUE(blocks.requests.empty());
 }
 
-TEST_F(Windows, ClosingTheAboutWindowAnyOtherWayActsAsOk) {
+TEST_F(Win32Program, ClosingTheAboutWindowAnyOtherWayActsAsOk) {
     const struct {
         const char* route;
         UINT msg;
@@ -432,7 +450,7 @@ TEST_F(Windows, ClosingTheAboutWindowAnyOtherWayActsAsOk) {
     }
 }
 
-TEST_F(Windows, ClickOnTheAuthorsNameDoesNothingButItHasItsTooltip) {
+TEST_F(Win32Program, ClickOnTheAuthorsNameDoesNothingButItHasItsTooltip) {
     Click(Control(id::Command2));
     ASSERT_NE(About(), nullptr);
     HWND label2 = AboutControl(id::Label2);
@@ -452,7 +470,7 @@ TEST_F(Windows, ClickOnTheAuthorsNameDoesNothingButItHasItsTooltip) {
     EXPECT_EQ(Utf8(text), "Нажми чтобы написать письмо.");
 }
 
-TEST_F(Windows, AboutLinesAreDrawnAcrossTheColumn) {
+TEST_F(Win32Program, AboutLinesAreDrawnAcrossTheColumn) {
     Click(Control(id::Command2));
     ASSERT_NE(About(), nullptr);
     RECT client{};
@@ -477,7 +495,7 @@ TEST_F(Windows, AboutLinesAreDrawnAcrossTheColumn) {
     ::DeleteDC(dc);
 }
 
-TEST_F(Windows, ExitCleansOutBeepsThenEnds) {
+TEST_F(Win32Program, ExitCleansOutBeepsThenEnds) {
     ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 100000);
     Click(Control(id::Command3));
     ASSERT_FALSE(blocks.requests.empty());
@@ -487,7 +505,7 @@ TEST_F(Windows, ExitCleansOutBeepsThenEnds) {
     EXPECT_EQ(closed, 0);
 }
 
-TEST_F(Windows, ClosingTheMainWindowEndsWithoutCleanOrBeep) {
+TEST_F(Win32Program, ClosingTheMainWindowEndsWithoutCleanOrBeep) {
     const struct {
         const char* route;
         UINT msg;
@@ -507,7 +525,7 @@ TEST_F(Windows, ClosingTheMainWindowEndsWithoutCleanOrBeep) {
     }
 }
 
-TEST_F(Windows, FocusMovesInTabOrderAmongSliderAndButtons) {
+TEST_F(Win32Program, FocusMovesInTabOrderAmongSliderAndButtons) {
     const int order[] = {id::sl, id::Command1, id::Command2, id::Command3, id::sl};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         EXPECT_EQ(::GetNextDlgTabItem(Main(), Control(order[i]), FALSE), Control(order[i + 1])) << i;
@@ -518,7 +536,7 @@ TEST_F(Windows, FocusMovesInTabOrderAmongSliderAndButtons) {
     EXPECT_EQ(::GetFocus(), Control(id::Command1));
 }
 
-TEST_F(Windows, ScreenReadersHearNamesForBarsSliderAndButtons) {
+TEST_F(Win32Program, ScreenReadersHearNamesForBarsSliderAndButtons) {
     const struct {
         int id;
         const char* name;
@@ -541,7 +559,7 @@ TEST_F(Windows, ScreenReadersHearNamesForBarsSliderAndButtons) {
     }
 }
 
-TEST_F(Windows, ANewDpiScalesTheWindowItsControlsAndFonts) {
+TEST_F(Win32Program, ANewDpiScalesTheWindowItsControlsAndFonts) {
     RECT suggested{};
     ::GetWindowRect(Main(), &suggested);
     ::SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));

@@ -1,0 +1,73 @@
+"""The Linux program's accessibility tree as a screen reader reads it through AT-SPI.
+
+The main window is a frame named by its title, with the four captions as labels and the bars
+and the slider giving their values; after a click on О программе the About window is a dialog.
+"""
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+
+def program():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and any(w is not None and w.name.startswith("Ozmirel") for w in app):
+            return app
+    return None
+
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+def window(app, title):
+    for _ in range(50):
+        for w in app:
+            if w is not None and w.name == title and w.getState().contains(pyatspi.STATE_SHOWING):
+                return w
+        time.sleep(0.2)
+    sys.exit(f"desktop atspi: no shown window named {title!r}")
+
+
+failed = []
+def check(ok, what):
+    print(f"desktop atspi: {'ok' if ok else 'FAILED'}: {what}")
+    if not ok:
+        failed.append(what)
+
+
+app = None
+for _ in range(50):
+    app = program()
+    if app:
+        break
+    time.sleep(0.2)
+if app is None:
+    sys.exit("desktop atspi: the program is not in the accessibility tree")
+
+main = window(app, "Ozmirel 1.3beta")
+check(main.getRoleName() == "frame", f"the main window is a frame ({main.getRoleName()})")
+nodes = list(walk(main))
+labels = [n.name for n in nodes if n.getRoleName() == "label"]
+for head in ("Использовано: ", "Свободно: ", "Всего: ", " Почистить: "):
+    check(any(l.startswith(head) for l in labels), f"a caption starting {head!r} ({labels})")
+bars = [n for n in nodes if n.getRoleName() == "progress bar"]
+check(len(bars) == 2 and all(0 <= b.queryValue().currentValue <= 100 for b in bars), "two bars with values in 0..100")
+check(any(b.queryValue().currentValue > 0 for b in bars), "a bar shows the memory in use")
+sliders = [n for n in nodes if n.getRoleName() == "slider"]
+check(len(sliders) == 1 and sliders[0].queryValue().currentValue > 0, "the slider gives the amount")
+amount = int(sliders[0].queryValue().currentValue) if sliders else None
+check(f" Почистить: {amount}" in labels, f"the amount caption shows the slider's value {amount}")
+
+# О программе: the About window comes up as a dialog named by its title.
+subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Ozmirel 1\\.3beta$", "mousemove", "--window",
+                "%1", "336", "68", "click", "1"], check=False)
+about = window(app, "О программе Ozmirel")
+check(about.getRoleName() == "dialog", f"the About window is a dialog ({about.getRoleName()})")
+texts = [n.name for n in walk(about) if n.getRoleName() == "label"]
+check("Идея и разработка:" in texts and "Январь 2003 год." in texts, f"the About labels ({texts})")
+sys.exit(1 if failed else 0)

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# desktop.sh CHECK PROGRAM: the Linux program on the desktop parts people run, each check on a
+# virtual display of its own (started here):
+#   scale    a scale of 2 on a 1280x1024 screen under openbox: both windows whole on the screen
+#   dark     the Adwaita-Dark style: the captions read on their grey at 4.5:1 or better
+#   atspi    the accessibility tree through AT-SPI: window roles and names, captions and values
+#   wayland  a Wayland compositor (weston, headless): with an X display too the windows go
+#            there; with Wayland alone the program still starts and runs
+set -uo pipefail
+check=$1 program=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_STYLE_OVERRIDE WAYLAND_DISPLAY
+export PROGRAM=$program HERE=$here
+skip() { echo "desktop $check: SKIPPED: $*"; exit 0; }
+for tool in xvfb-run openbox xdotool xwininfo xprop import; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/bootstrap.sh installs it)"
+done
+
+on_display() {  # on_display SIZE SCRIPT: runs SCRIPT in bash on a new virtual display under openbox
+  xvfb-run -a -s "-screen 0 ${1}x24" bash -c "
+    set -uo pipefail
+    fail() { echo \"desktop $check: \$*\" >&2; exit 1; }
+    openbox >/dev/null 2>&1 & sleep 1
+    $2"
+}
+
+case $check in
+scale)
+  on_display 1280x1024 '
+    . "$HERE/x11_checks.sh"
+    QT_SCALE_FACTOR=2 "$PROGRAM" >/dev/null 2>&1 & pid=$!
+    trap "kill $pid 2>/dev/null" EXIT
+    whole() {  # whole WINDOW NAME: the framed window comes to lie on the 1280x1024 screen
+      for _ in $(seq 50); do
+        sleep 0.1
+        read -r x y w h < <(xwininfo -id "$1" | awk "/Absolute upper-left X/ {x=\$NF} /Absolute upper-left Y/ {y=\$NF}
+                                                     /Width:/ {w=\$NF} /Height:/ {h=\$NF} END {print x, y, w, h}")
+        IFS=, read -r l r t b < <(xprop -id "$1" -notype 32c _NET_FRAME_EXTENTS | sed "s/.*= //; s/ //g")
+        [ -n "$b" ] && (( x - l >= 0 && y - t >= 0 && x + w + r <= 1280 && y + h + b <= 1024 )) && break
+      done
+      (( x - l >= 0 && y - t >= 0 && x + w + r <= 1280 && y + h + b <= 1024 )) ||
+        fail "$2 at $x,$y, ${w}x$h with frame $l,$r,$t,$b: not whole on the screen"
+      echo "desktop scale: $2 client area at $x,$y, ${w}x$h"
+    }
+    main=$(timeout 20 xdotool search --sync --onlyvisible --name "^Ozmirel 1\.3beta\$" | head -n 1)
+    [ -n "$main" ] || fail "no main window"
+    whole "$main" main
+    xdotool mousemove --window "$main" 672 136 click 1  # О программе, at twice its place
+    about=$(timeout 10 xdotool search --sync --onlyvisible --name "^О программе Ozmirel\$" | head -n 1)
+    [ -n "$about" ] || fail "About did not open"
+    whole "$about" About
+    xdotool mousemove --window "$about" 712 360 click 1  # OK
+    sleep 1
+    xdotool search --onlyvisible --name "^Ozmirel 1\.3beta\$" >/dev/null || fail "OK out of reach"
+  ' ;;
+dark)
+  python3 -c 'import sys' 2>/dev/null || skip "python3 is not installed"
+  [ -n "$(find /usr/lib -path '*qt6/plugins/styles/*adwaita*' 2>/dev/null | head -n 1)" ] ||
+    skip "the Adwaita styles for Qt 6 (adwaita-qt6) are not installed"
+  on_display 1024x768 '
+    shot=$(mktemp --suffix=.ppm)
+    QT_STYLE_OVERRIDE=Adwaita-Dark "$PROGRAM" >/dev/null 2>&1 & pid=$!
+    trap "kill $pid 2>/dev/null; rm -f $shot $shot.txt" EXIT
+    main=$(timeout 20 xdotool search --sync --onlyvisible --name "^Ozmirel 1\.3beta\$" | head -n 1)
+    [ -n "$main" ] || fail "no main window"
+    # A busy machine may not have painted the window yet: the last of a few shots counts.
+    for try in 1 2 3 4 5; do
+      sleep 1
+      import -window "$main" -depth 8 "$shot" || fail "no screenshot"
+      python3 "$HERE/contrast.py" "$shot" >"$shot.txt" 2>&1 && break
+    done
+    cat "$shot.txt"
+    python3 "$HERE/contrast.py" "$shot" >/dev/null 2>&1 || exit 1
+  ' ;;
+atspi)
+  command -v dbus-run-session >/dev/null || skip "dbus is not installed"
+  # Debian's own Python, where python3-pyatspi lives, even where another python3 comes first.
+  export PY=/usr/bin/python3
+  [ -x "$PY" ] || PY=python3
+  "$PY" -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
+  [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
+  on_display 1024x768 '
+    exec dbus-run-session -- bash -c "
+      QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \"\$PROGRAM\" >/dev/null 2>&1 & pid=\$!
+      trap \"kill \$pid 2>/dev/null\" EXIT
+      timeout 20 xdotool search --sync --onlyvisible --name \"^Ozmirel 1\\.3beta\\\$\" >/dev/null || exit 1
+      sleep 2
+      timeout 60 \"\$PY\" \"\$HERE/atspi_tree.py\"
+    "
+  ' ;;
+wayland)
+  command -v weston >/dev/null || skip "weston is not installed"
+  [ -n "$(find /usr/lib -path '*qt6/plugins/platforms/libqwayland*' 2>/dev/null | head -n 1)" ] ||
+    skip "Qt 6 Wayland support (qt6-wayland) is not installed"
+  on_display 1024x768 '
+    export XDG_RUNTIME_DIR=$(mktemp -d) socket=ozmirel-$$
+    chmod 700 "$XDG_RUNTIME_DIR"
+    weston --backend=headless-backend.so --socket="$socket" --idle-time=0 >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
+    weston=$!
+    trap "kill \$weston \${pid:-} 2>/dev/null; rm -rf $XDG_RUNTIME_DIR" EXIT
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start: $(tail -n 3 "$XDG_RUNTIME_DIR/weston.log")"
+    export WAYLAND_DISPLAY=$socket
+
+    # Both reachable: the X display, as in a Wayland desktop with XWayland.
+    "$PROGRAM" >/dev/null 2>&1 & pid=$!
+    timeout 20 xdotool search --sync --onlyvisible --name "^Ozmirel 1\.3beta\$" >/dev/null ||
+      fail "with WAYLAND_DISPLAY and DISPLAY the window did not appear on the X display"
+    kill $pid; wait $pid 2>/dev/null
+    echo "desktop wayland: with an X display reachable the window is on it"
+
+    # Wayland alone: the program starts, shows its window to the compositor and keeps running.
+    log=$XDG_RUNTIME_DIR/client.log
+    env -u DISPLAY WAYLAND_DEBUG=1 "$PROGRAM" >/dev/null 2>"$log" & pid=$!
+    for _ in $(seq 100); do grep -q "set_title(\"Ozmirel 1.3beta\")" "$log" && break; sleep 0.1; done
+    grep -q "set_title(\"Ozmirel 1.3beta\")" "$log" || fail "with Wayland alone no window was titled: $(grep -v "^\[" "$log" | tail -n 3)"
+    sleep 2
+    kill -0 $pid 2>/dev/null || fail "with Wayland alone the program ended"
+    echo "desktop wayland: with Wayland alone the program runs, its window titled"
+  ' ;;
+*) echo "desktop.sh: unknown check $check" >&2; exit 2 ;;
+esac
+status=$?
+[ $status -eq 0 ] && echo "desktop $check: passed"
+exit $status

@@ -1,0 +1,58 @@
+#include "ui/desktop_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace ozm {
+namespace {
+
+struct PlaceCase {
+    const char* what;
+    ScreenPoint designed;
+    int width, height;
+    FrameMargins frame;
+    ScreenBox area;
+    ScreenPoint expected;
+};
+
+class Placing : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(Placing, KeepsTheDesignedPlaceOrMovesTheLeastDistance) {
+    const PlaceCase& c = GetParam();
+    EXPECT_EQ(PlaceOnScreen(c.designed, c.width, c.height, c.frame, c.area), c.expected) << c.what;
+}
+
+// 391x168 and 399x203 are the two client areas; 640x512 is 1280x1024 at a scale of 2.
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Placing,
+    testing::Values(
+        PlaceCase{"fits: stays", {365, 329}, 391, 168, {1, 21, 1, 1}, {0, 0, 1280, 1024}, {365, 329}},
+        PlaceCase{"right and bottom edges", {365, 329}, 391, 168, {1, 21, 1, 1}, {0, 0, 640, 512}, {248, 329}},
+        PlaceCase{"About at 2x", {370, 312}, 399, 203, {1, 21, 1, 1}, {0, 0, 640, 512}, {240, 308}},
+        PlaceCase{"a panel at the top", {10, 5}, 391, 168, {1, 21, 1, 1}, {0, 30, 1280, 994}, {10, 51}},
+        PlaceCase{"a second screen to the left", {365, 329}, 391, 168, {0, 0, 0, 0}, {-1024, 0, 1024, 768},
+                  {-391, 329}},
+        PlaceCase{"larger than the screen: title bar and left edge stay", {365, 329}, 391, 168, {1, 21, 1, 1},
+                  {0, 0, 300, 150}, {1, 21}}));
+
+TEST(Contrast, RatiosOfKnownPairs) {
+    EXPECT_NEAR(ContrastRatio(0x000000, 0xFFFFFF), 21.0, 0.01);
+    EXPECT_NEAR(ContrastRatio(0xC0C0C0, 0xC0C0C0), 1.0, 0.001);
+    EXPECT_NEAR(ContrastRatio(0xC0C0C0, 0x000000), 11.5, 0.1);
+    EXPECT_NEAR(ContrastRatio(0xEEEEEC, 0xC0C0C0), ContrastRatio(0xC0C0C0, 0xEEEEEC), 1e-12);
+}
+
+TEST(Contrast, TextOnTheLabelGreyFallsBackToBlackWhereItWouldNotRead) {
+    struct {
+        Rgb preferred, expected;
+    } cases[] = {
+        {0x000000, 0x000000},  // the classic button text
+        {0x2E3436, 0x2E3436},  // a dark grey that still reads
+        {0xEEEEEC, 0x000000},  // a dark style's near-white: 1.6:1
+        {0xFFFFFF, 0x000000},
+        {0x7F7F7F, 0x000000},  // mid grey: about 2.4:1
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadableOn(0xC0C0C0, c.preferred), c.expected) << std::hex << c.preferred;
+}
+
+}  // namespace
+}  // namespace ozm

@@ -1,0 +1,41 @@
+#include "desktop_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ozm {
+namespace {
+
+// One axis: keep `start` where the span fits, else pull it inside, the near edge winning.
+int Clamp(int start, int before, int length, int after, int areaStart, int areaLength) {
+    const int latest = areaStart + areaLength - length - after;
+    const int earliest = areaStart + before;
+    return std::max(std::min(start, latest), earliest);
+}
+
+double Luminance(Rgb c) {
+    auto channel = [](unsigned v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((c >> 16) & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) + 0.0722 * channel(c & 0xFF);
+}
+
+}  // namespace
+
+ScreenPoint PlaceOnScreen(ScreenPoint designed, int clientWidth, int clientHeight, FrameMargins frame,
+                          ScreenBox area) {
+    return {Clamp(designed.x, frame.left, clientWidth, frame.right, area.left, area.width),
+            Clamp(designed.y, frame.top, clientHeight, frame.bottom, area.top, area.height)};
+}
+
+double ContrastRatio(Rgb a, Rgb b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Rgb ReadableOn(Rgb background, Rgb preferred) {
+    return ContrastRatio(background, preferred) >= 4.5 ? preferred : 0x000000;
+}
+
+}  // namespace ozm

@@ -1,0 +1,30 @@
+#pragma once
+// Form1's figures in Win32 controls: the labels, the trackbar and the two progress bars show
+// what the shared controls give them.
+#include <windows.h>
+
+#include "ui/main_controls.h"
+
+namespace ozm::win32 {
+
+class FigureWidgets : public ozm::FigureWidgets {
+public:
+    struct Handles {
+        HWND labels[4];  // L1..L4
+        HWND sl;
+        HWND bars[2];  // prbar, prbar2
+    };
+    // Binds the created controls.
+    void Attach(const Handles& handles) { h_ = handles; }
+
+    bool ShowCaption(Label label, const std::string& text) override;
+    void ShowSliderRange(std::int32_t min, std::int32_t max, std::int32_t line, std::int32_t page) override;
+    void ShowSliderValue(std::int32_t value) override;
+    std::optional<std::int32_t> Thumb() override;
+    void ShowBar(Bar bar, float value) override;
+
+private:
+    Handles h_{};
+};
+
+}  // namespace ozm::win32

@@ -100,6 +100,9 @@ else()
   # The shared libraries come from dpkg-shlibdeps; Qt loads its display plugins at run time,
   # which no linker sees, so that one is named here.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  # The labels' font is chosen by its widths; Nimbus Sans is the installed face that fits them
+  # all. Without it the program takes the next closest face, and a label or two may clip.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-urw-base35")
 
   set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
   set(CPACK_RPM_PACKAGE_RELEASE 1)

@@ -67,7 +67,9 @@ void BM_CleanMemory(benchmark::State& state) {
     controls.sl.SetValue(amount);
     ozm::fake::Sound sound;
     ozm::fake::Process process;
-    ozm::platform::MappedBlockSource real;
+    ozm::platform::MappedBlockSource::Options worker;
+    worker.worker = OZM_TEST_WORKER;
+    ozm::platform::MappedBlockSource real(worker);
     Watched blocks(real);
     ozm::CleanOut clean(controls, blocks, sound, process);
     for (auto _ : state) clean.CleanMemory();

@@ -14,7 +14,7 @@ rm -rf build/linux/package
 deb=$(ls build/linux/package/ozmirel_*.deb 2>/dev/null | head -n 1)
 if [ -n "$deb" ]; then
   contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-  for path in ./usr/bin/ozmirel \
+  for path in ./usr/bin/ozmirel ./usr/libexec/ozmirel/ozmirel-worker \
               ./usr/share/applications/org.example.Ozmirel.desktop \
               ./usr/share/metainfo/org.example.Ozmirel.metainfo.xml \
               ./usr/share/icons/hicolor/16x16/apps/org.example.Ozmirel.png \
@@ -35,6 +35,9 @@ if [ -n "$deb" ]; then
     got=$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x${size}/apps/org.example.Ozmirel.png")
     [ "$got" = "${size}x${size}" ] || fail "the ${size}px icon is $got"
   done
+  # The clean-out worker where the installed program looks for it, and working from there.
+  answer=$("$root/usr/libexec/ozmirel/ozmirel-worker" 16777216 --verify </dev/null)
+  [ "$answer" = "+" ] || fail "the installed clean-out worker answered '$answer' for 16 MiB"
   xvfb tests/package/smoke.sh "$root/usr/bin/ozmirel" || fail "the installed Linux program failed its smoke run"
   echo "package: $(basename "$deb") checked"
 else

@@ -1,0 +1,109 @@
+#include "populate.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <thread>
+#include <vector>
+
+namespace ozm::platform {
+namespace {
+
+// Linux 5.14; the same number on every architecture, and older headers lack the name.
+constexpr int kMadvPopulateWrite = 23;
+
+// Most processors' worth of populating that still paid off in bench/cleanout_bench.
+constexpr unsigned kMostThreads = 1;
+
+std::size_t PageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+class Populator {
+public:
+    Populator(unsigned char* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& o)
+        : data_(data), size_(size), figures_(figures), o_(o), kernel_(o.kernelPopulate) {}
+
+    bool Run() {
+        const unsigned threads = std::max(1u, o_.threads);
+        std::vector<std::thread> helpers;
+        for (unsigned i = 1; i < threads; ++i) helpers.emplace_back([this] { Work(); });
+        Work();
+        for (auto& t : helpers) t.join();
+        return !stop_.load();
+    }
+
+private:
+    void Work() {
+        const std::size_t slices = (size_ + o_.slice - 1) / o_.slice;
+        for (;;) {
+            if (stop_.load()) return;
+            const std::size_t i = next_.fetch_add(1);
+            if (i >= slices) return;
+            if (!RoomFor(size_ - done_.load())) return Stop();
+            const std::size_t at = i * o_.slice, len = std::min(o_.slice, size_ - at);
+            if (!Slice(data_ + at, len)) return Stop();
+            done_.fetch_add(len);
+            if (o_.pauseMs > 0 && done_.load() < size_) ::usleep(o_.pauseMs * 1000);
+        }
+    }
+
+    // What is left of the block, including slices other threads are writing now, still fits.
+    bool RoomFor(std::size_t left) const {
+        const auto f = figures_();
+        return f && left <= LargestSafeBlock(*f);
+    }
+
+    bool Slice(unsigned char* p, std::size_t len) {
+        if (kernel_.load()) {
+            // The kernel faults every page in writable, zeroed by the kernel itself.
+            for (;;) {
+                if (::madvise(p, len, kMadvPopulateWrite) == 0) return true;
+                if (errno == EINTR || errno == EAGAIN) continue;
+                if (errno != EINVAL) return false;  // ENOMEM, EFAULT: the block cannot be had
+                kernel_.store(false);                // a kernel before 5.14
+                break;
+            }
+        }
+        // Volatile: nothing reads the block, and the writes are the point.
+        volatile unsigned char* bytes = p;
+        const std::size_t page = PageSize();
+        for (std::size_t at = 0; at < len; at += page) bytes[at] = 0;
+        return true;
+    }
+
+    void Stop() { stop_.store(true); }
+
+    unsigned char* const data_;
+    const std::size_t size_;
+    const FiguresReader& figures_;
+    const PopulateOptions& o_;
+    std::atomic<bool> kernel_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> next_{0}, done_{0};
+};
+
+}  // namespace
+
+bool PopulateGuarded(void* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& options) {
+    if (size == 0 || options.slice == 0) return size == 0;
+    return Populator(static_cast<unsigned char*>(data), size, figures, options).Run();
+}
+
+bool ResidentAndZero(const void* data, std::size_t size) {
+    const std::size_t page = PageSize();
+    std::vector<unsigned char> vec((size + page - 1) / page);
+    if (::mincore(const_cast<void*>(data), size, vec.data()) != 0) return false;
+    for (unsigned char v : vec)
+        if ((v & 1) == 0) return false;
+    const auto* p = static_cast<const unsigned char*>(data);
+    return std::all_of(p, p + size, [](unsigned char c) { return c == 0; });
+}
+
+unsigned PopulateThreads() {
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return static_cast<unsigned>(std::clamp<long>(online, 1, kMostThreads));
+}
+
+}  // namespace ozm::platform

@@ -176,12 +176,14 @@ TEST_F(Tree, Version2Files) {
 }
 
 TEST_F(Tree, FindsTheGroupThatListsThePid) {
-    Put("cgroup.procs", "1\n42\n");
+    // Whole lines only: 4242 is not in "14242", nor 42 in "424".
+    Put("cgroup.procs", "1\n14242\n");
     Put("x/cgroup.procs", "");
     Put("x/y/cgroup.procs", "12\n4242\n");
-    Put("z/cgroup.procs", "424\n");
+    Put("z/cgroup.procs", "424\n42\n");
     EXPECT_EQ(FindGroupOf(Dir(""), 4242), Dir("x/y"));
-    EXPECT_EQ(FindGroupOf(Dir(""), 42), Dir(""));
+    EXPECT_EQ(FindGroupOf(Dir(""), 42), Dir("z"));
+    EXPECT_EQ(FindGroupOf(Dir(""), 1), Dir(""));
     EXPECT_EQ(FindGroupOf(Dir(""), 7), std::nullopt);
 }
 

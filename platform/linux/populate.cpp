@@ -15,8 +15,9 @@ namespace {
 // Linux 5.14; the same number on every architecture, and older headers lack the name.
 constexpr int kMadvPopulateWrite = 23;
 
-// Most processors' worth of populating that still paid off in bench/cleanout_bench.
-constexpr unsigned kMostThreads = 1;
+// Where more threads stopped paying off: on a 15-processor machine 1 GiB took 104 ms with one
+// thread, 72 with 2, 48 with 4, 58 with 6 and 70 with 8 (the page allocator's lock).
+constexpr unsigned kMostThreads = 4;
 
 std::size_t PageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
 
@@ -41,15 +42,16 @@ private:
             if (stop_.load()) return;
             const std::size_t i = next_.fetch_add(1);
             if (i >= slices) return;
-            if (!RoomFor(size_ - done_.load())) return Stop();
             const std::size_t at = i * o_.slice, len = std::min(o_.slice, size_ - at);
+            // Slices before this one are written or being written, and the figures count them
+            // as far as they are.
+            if (!RoomFor(size_ - at)) return Stop();
             if (!Slice(data_ + at, len)) return Stop();
             done_.fetch_add(len);
             if (o_.pauseMs > 0 && done_.load() < size_) ::usleep(o_.pauseMs * 1000);
         }
     }
 
-    // What is left of the block, including slices other threads are writing now, still fits.
     bool RoomFor(std::size_t left) const {
         const auto f = figures_();
         return f && left <= LargestSafeBlock(*f);

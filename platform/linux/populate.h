@@ -13,17 +13,17 @@ namespace ozm::platform {
 using FiguresReader = std::function<std::optional<MachineFigures>()>;
 
 struct PopulateOptions {
-    // Below the smallest safety margin, so that all threads' slices in flight at once,
-    // written after their looks, still leave the margin's room.
-    std::size_t slice = 16u << 20;
+    // What a look cannot see: the rest of our other threads' slices and another clean-out's
+    // slices in flight, at most 3 + 4 slices of 8 MiB, within the smallest safety margin.
+    std::size_t slice = 8u << 20;
     unsigned threads = 1;
     bool kernelPopulate = true;  // false: touch every page, as on kernels before 5.14
     unsigned pauseMs = 0;        // after each slice: lets a test's neighbour grow meanwhile
 };
 
 // Populates [data, data + size) with zeroed pages, slice by slice, each thread taking the
-// next slice left. Before each slice one read of the figures: when what is still to be
-// written no longer fits, it stops and says false. False too where the kernel refuses a page.
+// next slice left. Before each slice one read of the figures: when that slice and the ones
+// after it no longer fit, it stops and says false. False too where the kernel refuses a page.
 bool PopulateGuarded(void* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& options);
 
 // Every page of [data, data + size) in physical memory and every byte 0.

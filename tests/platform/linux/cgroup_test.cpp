@@ -302,14 +302,14 @@ TEST_F(CgroupClean, FileCacheCountsAsRoom) {
 
 // Finding 3: inside its own cgroup namespace the probe still finds its group's limit.
 TEST_F(CgroupClean, InACgroupNamespace) {
-    Grow(400);
+    Grow(360);
     Child probe(*group_, Probe(true));
     EXPECT_EQ(probe.Ask(MiBLine(100)), Answer(100, '+'));
     EXPECT_EQ(probe.Ask(MiBLine(200)), Answer(200, '-'));
     const std::string end = probe.End();
     if (end == "exit 4") GTEST_SKIP() << "no cgroup namespace can be made here";
     EXPECT_EQ(end, "exit 0");
-    Tell("hog 400 MiB, probe in a cgroup namespace, asked 100 then 200 MiB: granted, refused");
+    Tell("hog 360 MiB, probe in a cgroup namespace, asked 100 then 200 MiB: granted, refused");
     EXPECT_EQ(group_->OomKills(), 0u);
 }
 

@@ -18,6 +18,7 @@ test_packages=(
   x11-utils python3
   clang libclang-rt-14-dev
   dpkg-dev appstream desktop-file-utils zip unzip file
+  locales libx11-dev  # locale sources for localedef in the separator tests; Xlib for the bell test
 )
 i386_packages=(wine32:i386)
 other_packages=(wine)

@@ -79,7 +79,9 @@ std::optional<Block> MappedBlockSource::TakeHere(std::size_t size) {
     if (data == MAP_FAILED) return std::nullopt;
     PopulateOptions populate;
     populate.kernelPopulate = options_.kernelPopulate;
-    if (!PopulateGuarded(data, size, [&] { return figures; }, populate)) {
+    // One slice at most: the look above is the one before it.
+    if (!PopulateGuarded(data, size, [&] { return figures; }, populate) ||
+        (options_.verify && !ResidentAndZero(data, size))) {
         ::munmap(data, size);
         return std::nullopt;
     }

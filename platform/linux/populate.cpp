@@ -19,17 +19,31 @@ constexpr int kMadvPopulateWrite = 23;
 // thread, 72 with 2, 48 with 4, 58 with 6 and 70 with 8 (the page allocator's lock).
 constexpr unsigned kMostThreads = 4;
 
+// What one clean-out may have written since its look, all threads together.
+constexpr std::size_t kInFlight = 32u << 20;
+
 std::size_t PageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+// Whole huge pages, so that no slice starts inside a page: 32 MiB for one thread, 8 for four.
+std::size_t SliceFor(unsigned threads) {
+    constexpr std::size_t kHuge = 2u << 20;
+    return std::max(kHuge, kInFlight / threads / kHuge * kHuge);
+}
 
 class Populator {
 public:
     Populator(unsigned char* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& o)
-        : data_(data), size_(size), figures_(figures), o_(o), kernel_(o.kernelPopulate) {}
+        : data_(data),
+          size_(size),
+          figures_(figures),
+          o_(o),
+          threads_(std::max(1u, o.threads)),
+          slice_(o.slice > 0 ? o.slice : SliceFor(threads_)),
+          kernel_(o.kernelPopulate) {}
 
     bool Run() {
-        const unsigned threads = std::max(1u, o_.threads);
         std::vector<std::thread> helpers;
-        for (unsigned i = 1; i < threads; ++i) helpers.emplace_back([this] { Work(); });
+        for (unsigned i = 1; i < threads_; ++i) helpers.emplace_back([this] { Work(); });
         Work();
         for (auto& t : helpers) t.join();
         return !stop_.load();
@@ -37,12 +51,12 @@ public:
 
 private:
     void Work() {
-        const std::size_t slices = (size_ + o_.slice - 1) / o_.slice;
+        const std::size_t slices = (size_ + slice_ - 1) / slice_;
         for (;;) {
             if (stop_.load()) return;
             const std::size_t i = next_.fetch_add(1);
             if (i >= slices) return;
-            const std::size_t at = i * o_.slice, len = std::min(o_.slice, size_ - at);
+            const std::size_t at = i * slice_, len = std::min(slice_, size_ - at);
             // Slices before this one are written or being written, and the figures count them
             // as far as they are.
             if (!RoomFor(size_ - at)) return Stop();
@@ -81,6 +95,8 @@ private:
     const std::size_t size_;
     const FiguresReader& figures_;
     const PopulateOptions& o_;
+    const unsigned threads_;
+    const std::size_t slice_;
     std::atomic<bool> kernel_;
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> next_{0}, done_{0};
@@ -89,7 +105,7 @@ private:
 }  // namespace
 
 bool PopulateGuarded(void* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& options) {
-    if (size == 0 || options.slice == 0) return size == 0;
+    if (size == 0) return true;
     return Populator(static_cast<unsigned char*>(data), size, figures, options).Run();
 }
 

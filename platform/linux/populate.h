@@ -13,9 +13,9 @@ namespace ozm::platform {
 using FiguresReader = std::function<std::optional<MachineFigures>()>;
 
 struct PopulateOptions {
-    // What a look cannot see: the rest of our other threads' slices and another clean-out's
-    // slices in flight, at most 3 + 4 slices of 8 MiB, within the smallest safety margin.
-    std::size_t slice = 8u << 20;
+    // 0: all threads' slices in flight at once come to 32 MiB. A look cannot see the rest of
+    // those, nor another clean-out's; together they stay within the smallest safety margin.
+    std::size_t slice = 0;
     unsigned threads = 1;
     bool kernelPopulate = true;  // false: touch every page, as on kernels before 5.14
     unsigned pauseMs = 0;        // after each slice: lets a test's neighbour grow meanwhile

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -15,8 +16,8 @@ namespace {
 // Linux 5.14; the same number on every architecture, and older headers lack the name.
 constexpr int kMadvPopulateWrite = 23;
 
-// Where more threads stopped paying off: on a 15-processor machine 1 GiB took 104 ms with one
-// thread, 72 with 2, 48 with 4, 58 with 6 and 70 with 8 (the page allocator's lock).
+// Where more threads stopped paying off: on a 15-processor machine the kernel populated 1 GiB
+// in 104 ms with one thread, 72 with 2, 56 with 3, 48 with 4, 58 with 6 and 70 with 8.
 constexpr unsigned kMostThreads = 4;
 
 // What one clean-out may have written since its look, all threads together.
@@ -43,7 +44,11 @@ public:
 
     bool Run() {
         std::vector<std::thread> helpers;
-        for (unsigned i = 1; i < threads_; ++i) helpers.emplace_back([this] { Work(); });
+        try {
+            for (unsigned i = 1; i < threads_; ++i) helpers.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: those there are write the block.
+        }
         Work();
         for (auto& t : helpers) t.join();
         return !stop_.load();

@@ -154,7 +154,7 @@ private:
     FILE* from_ = nullptr;
 };
 
-// Lines from fd, one at a time.
+// One line, without its '\n'.
 bool ReadLine(FILE* in, std::string& line) {
     char buf[4096];
     if (!std::fgets(buf, sizeof buf, in)) return false;
@@ -231,6 +231,7 @@ std::function<int(int, int)> PacedTake(std::size_t size, unsigned pauseMs) {
 class CgroupClean : public ::testing::Test {
 protected:
     void SetUp() override {
+        ::signal(SIGPIPE, SIG_IGN);  // a child that died early shows as "(gone)", not as our end
         if (::geteuid() != 0) GTEST_SKIP() << "memory cgroups need root to be made";
         std::string why;
         group_ = Group::Make(600 * MiB, why);
@@ -300,20 +301,26 @@ TEST_F(CgroupClean, FileCacheCountsAsRoom) {
     EXPECT_EQ(group_->OomKills(), 0u);
 }
 
-// Finding 3: inside its own cgroup namespace the probe still finds its group's limit.
+// Inside its own cgroup namespace the probe still finds its group's limit.
+bool CanMakeCgroupNamespace() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(::unshare(CLONE_NEWCGROUP) == 0 ? 0 : 1);
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(CgroupClean, InACgroupNamespace) {
+    if (!CanMakeCgroupNamespace()) GTEST_SKIP() << "no cgroup namespace can be made here";
     Grow(360);
     Child probe(*group_, Probe(true));
     EXPECT_EQ(probe.Ask(MiBLine(100)), Answer(100, '+'));
     EXPECT_EQ(probe.Ask(MiBLine(200)), Answer(200, '-'));
-    const std::string end = probe.End();
-    if (end == "exit 4") GTEST_SKIP() << "no cgroup namespace can be made here";
-    EXPECT_EQ(end, "exit 0");
+    EXPECT_EQ(probe.End(), "exit 0");
     Tell("hog 360 MiB, probe in a cgroup namespace, asked 100 then 200 MiB: granted, refused");
     EXPECT_EQ(group_->OomKills(), 0u);
 }
 
-// Finding 1: the neighbour grows by 200 MiB while 220 MiB are written.
+// The neighbour grows by 200 MiB while 220 MiB are written.
 TEST_F(CgroupClean, NeighbourGrowsMeanwhile) {
     Grow(250);
     Child take(*group_, PacedTake(220 * MiB, 40));
@@ -329,7 +336,7 @@ TEST_F(CgroupClean, NeighbourGrowsMeanwhile) {
     EXPECT_EQ(group_->OomKills(), 0u);
 }
 
-// Finding 1: two clean-outs of 220 MiB at once where only one fits.
+// Two clean-outs of 220 MiB at once where only one fits.
 TEST_F(CgroupClean, TwoCleanOutsAtOnce) {
     Grow(200);
     Child a(*group_, PacedTake(220 * MiB, 20)), b(*group_, PacedTake(220 * MiB, 20));

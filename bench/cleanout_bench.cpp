@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/cleanout.h"
+#include "platform/linux/blocks.h"
 #include "platform/platform.h"
 #include "tests/support/fakes.h"
 
@@ -76,8 +77,10 @@ void BM_CleanMemory(benchmark::State& state) {
     controls.sl.SetValue(amount);
     ozm::fake::Sound sound;
     ozm::fake::Process process;
-    const auto real = ozm::platform::MakeBlockSource();
-    Watched blocks(*real);
+    ozm::platform::MappedBlockSource::Options worker;
+    worker.worker = OZM_TEST_WORKER;
+    ozm::platform::MappedBlockSource real(worker);
+    Watched blocks(real);
     ozm::CleanOut clean(controls, blocks, sound, process);
     Loop(state, [&] {
         clean.CleanMemory();

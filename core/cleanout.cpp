@@ -46,13 +46,18 @@ void CleanOut::SetFullAmount() {
 
 void CleanOut::CleanMemory() {
     // 1. The large block; a refused one leaves no block.
+    bool took = false;
     if (auto amount = controls_.SliderValue()) {
-        if (auto size = BlockSizeFor(*amount)) block_.Replace(*size);
+        if (auto size = BlockSizeFor(*amount)) took = block_.Replace(*size);
     }
     // 2. Down to one byte, giving the large block back.
     block_.Replace(1);
-    // 3.
-    sound_.Beep();
+    // 3. A clean-out that took nothing must not sound like one that did.
+    if (took) {
+        sound_.Beep();
+    } else {
+        sound_.ErrorBeep();
+    }
 }
 
 void CleanOut::ExitCommand() {

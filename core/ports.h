@@ -54,7 +54,10 @@ public:
 class Sound {
 public:
     virtual ~Sound() = default;
+    // The system's plain beep: a clean-out that took its block.
     virtual void Beep() = 0;
+    // The system's error sound: a clean-out that took no block.
+    virtual void ErrorBeep() = 0;
 };
 
 class Process {

@@ -1,11 +1,10 @@
 #include "meminfo.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <iterator>
 #include <optional>
+
+#include "kernel_files.h"
 
 namespace ozm::platform {
 namespace {
@@ -66,21 +65,8 @@ bool ParseMeminfo(std::istream& in, MEMORYSTATUS& status) {
 }
 
 bool MeminfoSource::GlobalMemoryStatus(MEMORYSTATUS& status) {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    // The file is a few kilobytes; read it whole, as the kernel builds it per read.
-    char buf[8192];
-    std::size_t len = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buf + len, sizeof buf - len);
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0 || (len += static_cast<std::size_t>(n)) == sizeof buf) break;
-    }
-    ::close(fd);
-    return ParseMeminfo(std::string_view(buf, len), status);
+    const auto text = ReadWholeFile(path_);
+    return text && ParseMeminfo(*text, status);
 }
 
 }  // namespace ozm::platform

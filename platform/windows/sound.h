@@ -3,11 +3,12 @@
 
 namespace ozm::platform {
 
-// The system's simple beep. MessageBeep hands the sound to the system and returns at once,
-// so the program may end straight after it without cutting the sound off.
+// The system's simple beep and its error sound. MessageBeep hands the sound to the system
+// and returns at once, so the program may end straight after it without cutting it off.
 class SystemBeep : public Sound {
 public:
     void Beep() override;
+    void ErrorBeep() override;
 };
 
 }  // namespace ozm::platform

@@ -1,14 +1,14 @@
 // The block source's readers of the cgroup texts, on any text: the input is the text of
 // /proc/self/cgroup, a NUL byte, then the text of /proc/self/mountinfo (the first part also
 // goes to ParseCgroupBytes as a memory file). Checked: at most one directory for each
-// hierarchy, each inside its mount point, and a memory file read as "max" or as the number
+// hierarchy, each inside its mount point or still to be found (empty), and a memory file read as "max" or as the number
 // it spells, worked out here.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/linux/blocks.h"
+#include "platform/linux/cgroups.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int v1 = 0, v2 = 0;
     for (const auto& d : dirs) {
         ++(d.v2 ? v2 : v1);
-        Check(d.path.compare(0, d.mountPoint.size(), d.mountPoint) == 0);
+        Check(d.path.empty() || d.path.compare(0, d.mountPoint.size(), d.mountPoint) == 0);
     }
     Check(v1 <= 1 && v2 <= 1);
     return 0;

@@ -23,6 +23,7 @@ xvfb() { xvfb-run -a -s "-screen 0 1024x768x24" "$@"; }
 # Every file each package installs, one a line.
 linux_files=(
   usr/bin/ozmirel
+  usr/libexec/ozmirel/ozmirel-worker
   usr/share/applications/org.example.Ozmirel.desktop
   usr/share/metainfo/org.example.Ozmirel.metainfo.xml
   usr/share/icons/hicolor/16x16/apps/org.example.Ozmirel.png
@@ -58,6 +59,9 @@ check_linux_root() {
     [ "$got" = "${size}x${size}" ] || fail "$name: the ${size}px icon is $got"
   done
   grep -q 'License: MIT' "$root/usr/share/doc/ozmirel/copyright" || fail "$name: no MIT licence text"
+  # The clean-out worker where the installed program looks for it, and working from there.
+  answer=$("$root/usr/libexec/ozmirel/ozmirel-worker" 16777216 --verify </dev/null)
+  [ "$answer" = "+" ] || fail "$name: the installed clean-out worker answered '$answer' for 16 MiB"
   xvfb tests/package/smoke.sh "$root/usr/bin/ozmirel" || fail "$name: the installed Linux program failed its smoke run"
 }
 

@@ -1,7 +1,6 @@
 // Reads "command amount max limit" lines (command clean or exit); writes the sizes asked
-// for, MemBlock's size, the beeps, the slider's value and whether the program ended.
-#include <iostream>
-
+// for, MemBlock's size, the beeps, the slider's value, whether the program ended and the
+// kind of the last sound.
 #include "core/cleanout.h"
 #include "probe_io.h"
 #include "tests/support/fakes.h"
@@ -43,20 +42,15 @@ bool Run(const std::string& line, std::string& out) {
     }
     if (sizes.empty()) sizes = "-";
     out = sizes + '\t' + blockSize + '\t' + std::to_string(sound.beeps) + '\t' +
-          std::to_string(controls.sl.Value()) + '\t' + (process.ended ? "1" : "0");
+          std::to_string(controls.sl.Value()) + '\t' + (process.ended ? "1" : "0") + '\t' + sound.last;
     return true;
 }
 
 }  // namespace
 
 int main() {
-    probe::RawStdout();
-    std::ios::sync_with_stdio(false);
-    for (std::string line; std::getline(std::cin, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    return probe::RunLines([](const std::string& line) {
         std::string out;
-        if (!Run(line, out)) out = "error";
-        std::cout << out << '\n';
-    }
-    return 0;
+        return Run(line, out) ? out : std::string("error");
+    });
 }

@@ -2,6 +2,7 @@
 // Line-oriented input for the probes: whitespace-separated fields, one output line each.
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -11,6 +12,21 @@ namespace ozm::probe {
 
 // Output bytes exactly as written: no CR before LF on any system.
 void RawStdout();
+
+// The probes' main loop: one output line for each input line (a CR before its LF dropped),
+// each flushed at once where the probe's caller waits for it line by line.
+template <typename Run>
+int RunLines(Run run, bool flushEach = false) {
+    RawStdout();
+    std::ios::sync_with_stdio(false);
+    for (std::string line; std::getline(std::cin, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::cout << run(line) << '\n';
+        if (flushEach) std::cout.flush();
+    }
+    std::cout.flush();
+    return 0;
+}
 
 inline std::vector<std::string> Fields(const std::string& line) {
     std::istringstream in(line);

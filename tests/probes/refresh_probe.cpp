@@ -1,7 +1,6 @@
 // Reads "load total avail sep value max prbar prbar2" lines; writes, after one refresh,
 // "L1 L3 L2 sl.Max sl.Value L4 prbar prbar2", TAB-separated.
 #include <cstdio>
-#include <iostream>
 
 #include "core/refresh.h"
 #include "probe_io.h"
@@ -59,13 +58,8 @@ bool Run(const std::string& line, std::string& out) {
 }  // namespace
 
 int main() {
-    probe::RawStdout();
-    std::ios::sync_with_stdio(false);
-    for (std::string line; std::getline(std::cin, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    return probe::RunLines([](const std::string& line) {
         std::string out;
-        if (!Run(line, out)) out = "error";
-        std::cout << out << '\n';
-    }
-    return 0;
+        return Run(line, out) ? out : std::string("error");
+    });
 }

@@ -148,8 +148,7 @@ struct Soak : ::testing::Test {
         for (const auto& r : blocks.requests) blocksGranted += r.granted;
         // The fakes' records would grow with the run; the core's memory must not.
         controls.calls.clear();
-        blocks.requests.clear();
-        blocks.released.clear();
+        blocks.events.clear();
     }
 };
 
@@ -177,12 +176,14 @@ TEST_F(Soak, HundredThousandRefreshesAndThousandCleanOutsHoldNoMoreMemory) {
     ExpectNothingKept(before, after);
 }
 
-// The same clean-outs with the real Linux block source: every mapping and the mark for
-// the out-of-memory killer are given back each time.
+// The same clean-outs with the real Linux block source: every mapping, worker and pipe is
+// given back each time, and the program's own mark for the out-of-memory killer never moves.
 TEST(SoakLinuxBlocks, ThousandCleanOutsGiveEveryMappingBack) {
     fake::Controls controls;
     controls.sl.SetMax(100000);
-    platform::MappedBlockSource blocks;
+    platform::MappedBlockSource::Options worker;
+    worker.worker = OZM_TEST_WORKER;
+    platform::MappedBlockSource blocks(worker);
     fake::Sound sound;
     fake::Process process;
     CleanOut cleanOut(controls, blocks, sound, process);
@@ -197,14 +198,15 @@ TEST(SoakLinuxBlocks, ThousandCleanOutsGiveEveryMappingBack) {
         cleanOut.CleanCommand();
         controls.calls.clear();
     };
-    for (int i = 0; i < 20; ++i) round(i);
     const std::string adjBefore = oomScoreAdj();
+    for (int i = 0; i < 20; ++i) round(i);
     const Held before = Measure();
     for (int i = 0; i < 1000; ++i) round(i);
     const Held after = Measure();
 
     Report("linux blocks", before, after);
     EXPECT_EQ(sound.beeps, 1020);
+    EXPECT_EQ(sound.errors, 0);
     EXPECT_EQ(cleanOut.Block().Size(), std::optional<std::size_t>(1));
     EXPECT_EQ(oomScoreAdj(), adjBefore);
     ExpectNothingKept(before, after);

@@ -93,27 +93,64 @@ public:
     std::string GroupSeparator() override { return separator; }
 };
 
-// Grants blocks up to a limit and records what was asked; allocates nothing.
+// Grants blocks up to a limit and logs every take and release in one order; allocates nothing.
 class BlockSource : public ozm::BlockSource {
 public:
     long long limit = -1;  // -1: every size is granted
+    struct Event {
+        enum Kind { Take, Release } kind;
+        std::size_t size;
+        bool granted;  // a take that was granted; true for every release
+        bool operator==(const Event& o) const { return kind == o.kind && size == o.size && granted == o.granted; }
+    };
+    std::vector<Event> events;
+    std::size_t outstanding = 0;
+
     struct Request {
         std::size_t size;
         bool granted;
     };
-    std::vector<Request> requests;
-    std::vector<std::size_t> released;
-    std::size_t outstanding = 0;
+    // The takes of the log, for tests that ask only what was taken: size(), [i], range-for.
+    class Requests {
+    public:
+        explicit Requests(const std::vector<Event>& log) : log_(log) {}
+        std::vector<Request> All() const {
+            std::vector<Request> takes;
+            for (const Event& e : log_)
+                if (e.kind == Event::Take) takes.push_back({e.size, e.granted});
+            return takes;
+        }
+        std::size_t size() const { return All().size(); }
+        bool empty() const { return size() == 0; }
+        Request operator[](std::size_t i) const { return All().at(i); }
+        struct Iterator {
+            std::vector<Request> takes;
+            std::size_t i;
+            Request operator*() const { return takes[i]; }
+            Iterator& operator++() { ++i; return *this; }
+            bool operator!=(const Iterator& o) const { return i != o.i; }
+        };
+        Iterator begin() const { return {All(), 0}; }
+        Iterator end() const { return {{}, size()}; }
+
+    private:
+        const std::vector<Event>& log_;
+    };
+    const Requests requests{events};
+
+    BlockSource() = default;
+    BlockSource(const BlockSource&) = delete;
+    BlockSource& operator=(const BlockSource&) = delete;
 
     std::optional<Block> Take(std::size_t size) override {
         const bool granted = limit < 0 || size <= static_cast<unsigned long long>(limit);
-        requests.push_back({size, granted});
+        events.push_back({Event::Take, size, granted});
         if (!granted) return std::nullopt;
         ++outstanding;
         return Block{&token_, size};
     }
     void Release(Block block) override {
-        released.push_back(block.size);
+        events.push_back({Event::Release, block.size, true});
         --outstanding;
     }
 
@@ -121,10 +158,21 @@ private:
     char token_ = 0;
 };
 
+// Counts every sound and remembers the kind of the last: "plain", "error", or "-" for none.
 class Sound : public ozm::Sound {
 public:
-    int beeps = 0;
-    void Beep() override { ++beeps; }
+    int beeps = 0;   // sounds of either kind
+    int errors = 0;  // of them, error sounds
+    std::string last = "-";
+    void Beep() override {
+        ++beeps;
+        last = "plain";
+    }
+    void ErrorBeep() override {
+        ++beeps;
+        ++errors;
+        last = "error";
+    }
 };
 
 // Records the end of the program, and how many beeps had sounded by then.

@@ -89,7 +89,14 @@ TEST_F(Program, CleanTwiceReleasesEachBlockBeforeTakingTheNext) {
     logic.CleanClicked();
     EXPECT_EQ(sound.beeps, 2);
     EXPECT_FALSE(process.ended);
-    EXPECT_EQ(blocks.released, (std::vector<std::size_t>{303001, 1, 303001}));
+    using E = fake::BlockSource::Event;
+    EXPECT_EQ(blocks.events, (std::vector<E>{{E::Take, 303001, true},
+                                             {E::Release, 303001, true},
+                                             {E::Take, 1, true},
+                                             {E::Release, 1, true},
+                                             {E::Take, 303001, true},
+                                             {E::Release, 303001, true},
+                                             {E::Take, 1, true}}));
     EXPECT_EQ(blocks.outstanding, 1u);
 }
 

@@ -1,251 +1,93 @@
 #include "platform/linux/blocks.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "child.h"
 #include "core/cleanout.h"
+#include "platform/linux/populate.h"
 #include "platform/platform.h"
 #include "tests/support/fakes.h"
 
 namespace ozm::platform {
-
-bool operator==(const CgroupDir& a, const CgroupDir& b) {
-    return a.path == b.path && a.mountPoint == b.mountPoint && a.v2 == b.v2;
-}
-void PrintTo(const CgroupDir& d, std::ostream* os) {
-    *os << (d.v2 ? "v2 " : "v1 ") << d.path << " (" << d.mountPoint << ")";
-}
-
 namespace {
 
 using ozm::testing::ReadFile;
 using ozm::testing::RunInChild;
 using ozm::testing::StatusBytes;
 
-constexpr std::uint64_t MiB = 1024 * 1024;
-constexpr std::uint64_t GiB = 1024 * MiB;
+constexpr std::size_t MiB = 1024 * 1024;
 const std::size_t kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 
-// ---- The guard, on figures -------------------------------------------------------------
-
-TEST(SafetyMargin, SixtyFourMebibytesOrAThirtySecond) {
-    EXPECT_EQ(SafetyMargin(0), 64 * MiB);
-    EXPECT_EQ(SafetyMargin(2 * GiB), 64 * MiB);
-    EXPECT_EQ(SafetyMargin(16 * GiB), 512 * MiB);
-}
-
-struct GuardCase {
-    const char* name;
-    MachineFigures figures;
-    std::uint64_t largest;
-};
-void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
-
-class LargestSafeBlockTest : public ::testing::TestWithParam<GuardCase> {};
-
-TEST_P(LargestSafeBlockTest, Figures) {
-    EXPECT_EQ(LargestSafeBlock(GetParam().figures), GetParam().largest);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LargestSafeBlockTest,
-    ::testing::Values(
-        GuardCase{"Roomy", {16 * GiB, 12 * GiB, 0, {}}, 12 * GiB - 512 * MiB},
-        GuardCase{"SmallMachine", {512 * MiB, 200 * MiB, 0, {}}, 136 * MiB},
-        GuardCase{"SwapCounts", {512 * MiB, 100 * MiB, 1 * GiB, {}}, 1060 * MiB},
-        GuardCase{"BelowTheMargin", {512 * MiB, 50 * MiB, 0, {}}, 0},
-        GuardCase{"CgroupTighter", {16 * GiB, 12 * GiB, 0, {{1 * GiB, 300 * MiB}}}, 660 * MiB},
-        GuardCase{"CgroupOverItsLimit", {16 * GiB, 12 * GiB, 0, {{1 * GiB, 1 * GiB + 4096}}}, 0},
-        GuardCase{"TightestAncestorWins",
-                  {16 * GiB, 12 * GiB, 0, {{2 * GiB, 100 * MiB}, {1 * GiB, 900 * MiB}}}, 60 * MiB},
-        GuardCase{"MachineTighterThanCgroup", {1 * GiB, 300 * MiB, 0, {{4 * GiB, 0}}}, 236 * MiB},
-        // cgroup v1 writes "no limit" as this number.
-        GuardCase{"V1Unlimited", {16 * GiB, 12 * GiB, 0, {{9223372036854771712ull, 40 * MiB}}},
-                  12 * GiB - 512 * MiB},
-        GuardCase{"NoOverflow", {UINT64_MAX, UINT64_MAX, UINT64_MAX, {}}, UINT64_MAX - UINT64_MAX / 32}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// ---- Parsing the kernel's texts --------------------------------------------------------
-
-TEST(ParseMachineMeminfo, TakesTheThreeFigures) {
-    MachineFigures f;
-    ASSERT_TRUE(ParseMachineMeminfo("MemTotal:       16318436 kB\n"
-                                    "MemFree:         9473968 kB\n"
-                                    "MemAvailable:   12943608 kB\n"
-                                    "SwapTotal:       2097148 kB\n"
-                                    "SwapFree:        2000000 kB\n"
-                                    "HugePages_Total:       0\n",
-                                    f));
-    EXPECT_EQ(f.memTotal, 16318436ull * 1024);
-    EXPECT_EQ(f.memAvailable, 12943608ull * 1024);
-    EXPECT_EQ(f.swapFree, 2000000ull * 1024);
-}
-
-TEST(ParseMachineMeminfo, NoSwapLineMeansNoSwap) {
-    MachineFigures f;
-    f.swapFree = 5;
-    ASSERT_TRUE(ParseMachineMeminfo("MemTotal: 523760 kB\nMemAvailable: 196608 kB", f));
-    EXPECT_EQ(f.swapFree, 0u);
-}
-
-TEST(ParseMachineMeminfo, RefusesWhatItCannotTrust) {
-    for (const char* text : {
-             "MemTotal: 523760 kB\n",                                          // no MemAvailable
-             "MemAvailable: 196608 kB\n",                                      // no MemTotal
-             "MemTotal: 523760 kB\nMemAvailable: 19x608 kB\n",                 // garbage
-             "MemTotal: 523760 kB\nMemAvailable: 196608\n",                    // no unit
-             "MemTotal: 523760 kB\nMemAvailable: 1 kB\nMemAvailable: 2 kB\n",  // twice
-             "MemTotal: 523760 kB\nMemAvailable: 1 kB\nSwapFree: -1 kB\n",
-             "MemTotal: 99999999999999999999 kB\nMemAvailable: 1 kB\n",        // overflow
-             "",
-         }) {
-        MachineFigures f{1, 2, 3, {}};
-        EXPECT_FALSE(ParseMachineMeminfo(text, f)) << text;
-        EXPECT_EQ(f.memTotal, 1u) << text;
-        EXPECT_EQ(f.memAvailable, 2u) << text;
-        EXPECT_EQ(f.swapFree, 3u) << text;
-    }
-}
-
-TEST(ParseCgroupBytes, NumbersAndMax) {
-    EXPECT_EQ(ParseCgroupBytes("max\n"), UINT64_MAX);
-    EXPECT_EQ(ParseCgroupBytes("536870912\n"), 536870912u);
-    EXPECT_EQ(ParseCgroupBytes("9223372036854771712\n"), 9223372036854771712ull);
-    for (const char* bad : {"", "\n", "-1\n", "12 34\n", "1e9\n", "18446744073709551616\n", "maximum\n"})
-        EXPECT_EQ(ParseCgroupBytes(bad), std::nullopt) << bad;
-}
-
-struct DirsCase {
-    const char* name;
-    const char* selfCgroup;
-    const char* mountinfo;
-    std::vector<CgroupDir> dirs;
-};
-void PrintTo(const DirsCase& c, std::ostream* os) { *os << c.name; }
-
-class MemoryCgroupDirsTest : public ::testing::TestWithParam<DirsCase> {};
-
-TEST_P(MemoryCgroupDirsTest, Texts) {
-    EXPECT_EQ(MemoryCgroupDirs(GetParam().selfCgroup, GetParam().mountinfo), GetParam().dirs);
-}
-
-constexpr const char* kV1Mounts =
-    "25 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-    "33 32 0:30 / /sys/fs/cgroup/cpu rw,relatime - cgroup cgroup rw,cpu\n"
-    "36 32 0:33 / /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n"
-    "42 32 0:39 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MemoryCgroupDirsTest,
-    ::testing::Values(
-        DirsCase{"Unified",
-                 "0::/user.slice/user-1000.slice/session-2.scope\n",
-                 "30 24 0:26 / /sys/fs/cgroup rw,nosuid,nodev,noexec,relatime shared:4 - cgroup2 cgroup2 "
-                 "rw,nsdelegate,memory_recursiveprot\n",
-                 {{"/sys/fs/cgroup/user.slice/user-1000.slice/session-2.scope", "/sys/fs/cgroup", true}}},
-        DirsCase{"UnifiedAtTheRoot", "0::/\n",
-                 "30 24 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n",
-                 {{"/sys/fs/cgroup", "/sys/fs/cgroup", true}}},
-        DirsCase{"HybridBothHierarchies",
-                 "5:cpu:/process_api/abc\n4:memory:/process_api/abc\n0::/\n", kV1Mounts,
-                 {{"/sys/fs/cgroup/memory/process_api/abc", "/sys/fs/cgroup/memory", false},
-                  {"/sys/fs/cgroup/unified", "/sys/fs/cgroup/unified", true}}},
-        DirsCase{"JointControllers", "3:cpu,memory:/a\n",
-                 "40 32 0:40 / /cg/cm rw - cgroup cgroup rw,cpu,memory\n",
-                 {{"/cg/cm/a", "/cg/cm", false}}},
-        DirsCase{"NoMemoryController", "3:cpu:/a\n", kV1Mounts, {}},
-        DirsCase{"ContainerSeesItsOwnSubtree", "0::/docker/abc/sub\n",
-                 "30 24 0:26 /docker/abc /sys/fs/cgroup ro - cgroup2 cgroup2 rw\n",
-                 {{"/sys/fs/cgroup/sub", "/sys/fs/cgroup", true}}},
-        DirsCase{"ContainerRootItself", "4:memory:/docker/abc\n",
-                 "36 32 0:33 /docker/abc /sys/fs/cgroup/memory ro - cgroup cgroup rw,memory\n",
-                 {{"/sys/fs/cgroup/memory", "/sys/fs/cgroup/memory", false}}},
-        DirsCase{"OutsideTheMountedSubtree", "0::/docker/abcdef\n",
-                 "30 24 0:26 /docker/abc /sys/fs/cgroup ro - cgroup2 cgroup2 rw\n", {}},
-        DirsCase{"EscapedMountPoint", "0::/a\n",
-                 "30 24 0:26 / /mnt/my\\040cgroups rw - cgroup2 cgroup2 rw\n",
-                 {{"/mnt/my cgroups/a", "/mnt/my cgroups", true}}},
-        DirsCase{"FirstMountOnly", "0::/a\n",
-                 "30 24 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
-                 "31 24 0:26 / /elsewhere rw - cgroup2 cgroup2 rw\n",
-                 {{"/sys/fs/cgroup/a", "/sys/fs/cgroup", true}}},
-        DirsCase{"Garbage", "nonsense\n::\n", "short line\n- - -\n", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ReadMachineFigures, ThisMachine) {
-    const auto f = ReadMachineFigures();
-    ASSERT_TRUE(f.has_value());
-    EXPECT_GT(f->memTotal, 0u);
-    EXPECT_LE(f->memAvailable, f->memTotal);
-    for (const auto& cg : f->cgroups) EXPECT_NE(cg.limit, UINT64_MAX);
-}
-
-// ---- The real source -------------------------------------------------------------------
-
-std::size_t ResidentBytes() {
-    std::ifstream in("/proc/self/statm");
-    std::size_t size = 0, resident = 0;
-    in >> size >> resident;
-    return resident * kPage;
-}
-
-// Pages of [data, data + size) that are not in physical memory; -1 when not mapped.
-long NonResidentPages(const void* data, std::size_t size) {
-    std::vector<unsigned char> vec((size + kPage - 1) / kPage);
-    if (::mincore(const_cast<void*>(data), size, vec.data()) != 0) return -1;
-    long missing = 0;
-    for (unsigned char v : vec) missing += (v & 1) ? 0 : 1;
-    return missing;
-}
-
-bool AllZero(const Block& b) {
-    const auto* p = static_cast<const unsigned char*>(b.data);
-    for (std::size_t i = 0; i < b.size; ++i)
-        if (p[i] != 0) return false;
-    return true;
-}
-
-// This machine's own figures, so that a small test machine refuses rather than runs short.
-MappedBlockSource::Options Real(bool kernelPopulate = true) {
+// The worker of this build; it checks every page resident and zero before it says yes.
+MappedBlockSource::Options Worker(bool kernelPopulate = true) {
     MappedBlockSource::Options o;
+    o.worker = OZM_TEST_WORKER;
+    o.verify = true;
     o.kernelPopulate = kernelPopulate;
     return o;
 }
 
-// A machine with memory to spare, where something else is to refuse.
-MappedBlockSource::Options Roomy() {
-    MappedBlockSource::Options o;
-    o.figures = [] { return MachineFigures{64 * GiB, 64 * GiB, 0, {}}; };
-    return o;
+// This process's children, from /proc.
+std::vector<pid_t> Children() {
+    std::vector<pid_t> pids;
+    DIR* d = ::opendir("/proc");
+    while (const dirent* e = d ? ::readdir(d) : nullptr) {
+        const std::string status = ReadFile(("/proc/" + std::string(e->d_name) + "/status").c_str());
+        const std::size_t at = status.find("\nPPid:\t");
+        if (at != std::string::npos && std::stol(status.substr(at + 7)) == ::getpid())
+            pids.push_back(static_cast<pid_t>(std::stol(e->d_name)));
+    }
+    if (d) ::closedir(d);
+    return pids;
+}
+
+std::size_t ResidentOf(pid_t pid) {
+    const std::string status = ReadFile(("/proc/" + std::to_string(pid) + "/status").c_str());
+    const std::size_t at = status.find("\nVmRSS:");
+    return at == std::string::npos ? 0 : std::stoull(status.substr(at + 7)) * 1024;
+}
+
+std::string OomScoreAdj(const std::string& pid = "self") {
+    return ReadFile(("/proc/" + pid + "/oom_score_adj").c_str());
 }
 
 struct TakeCase {
     bool kernelPopulate;
     std::size_t size;
 };
-void PrintTo(const TakeCase& c, std::ostream* os) {
-    *os << (c.kernelPopulate ? "kernel, " : "touched, ") << c.size;
-}
+void PrintTo(const TakeCase& c, std::ostream* os) { *os << (c.kernelPopulate ? "kernel, " : "touched, ") << c.size; }
 
 class TakeTest : public ::testing::TestWithParam<TakeCase> {};
 
-TEST_P(TakeTest, EveryPageResidentAndZero) {
-    MappedBlockSource source(Real(GetParam().kernelPopulate));
+// A page or less in the program itself; more in a worker that holds it resident, marked as
+// the OOM killer's first choice while the program keeps its own score; release ends it.
+TEST_P(TakeTest, EveryPageResidentAndZeroWhileHeld) {
+    MappedBlockSource source(Worker(GetParam().kernelPopulate));
+    const std::string ownScore = OomScoreAdj();
     const auto block = source.Take(GetParam().size);
     ASSERT_TRUE(block.has_value());
     EXPECT_EQ(block->size, GetParam().size);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block->data) % kPage, 0u);
-    EXPECT_EQ(NonResidentPages(block->data, block->size), 0);
-    EXPECT_TRUE(AllZero(*block));
+    const auto workers = Children();
+    if (GetParam().size <= kPage) {
+        EXPECT_TRUE(workers.empty());
+        EXPECT_TRUE(ResidentAndZero(block->data, block->size));
+    } else {
+        ASSERT_EQ(workers.size(), 1u);
+        EXPECT_GE(ResidentOf(workers[0]), GetParam().size);
+        EXPECT_EQ(OomScoreAdj(std::to_string(workers[0])), "1000\n");
+    }
+    EXPECT_EQ(OomScoreAdj(), ownScore);
     source.Release(*block);
+    EXPECT_TRUE(Children().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TakeTest,
@@ -257,63 +99,55 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TakeTest,
                                     std::to_string(info.param.size);
                          });
 
-TEST(MappedBlockSource, ReleaseGivesTheMemoryBack) {
-    MappedBlockSource source(Real());
-    const std::size_t size = 32 * MiB;
-    const std::size_t before = ResidentBytes();
-    const auto block = source.Take(size);
-    ASSERT_TRUE(block.has_value());
-    const std::size_t held = ResidentBytes();
-    EXPECT_GE(held, before + size - size / 8);
-    source.Release(*block);
-    EXPECT_EQ(NonResidentPages(block->data, block->size), -1);
-    EXPECT_EQ(errno, ENOMEM);
-    EXPECT_LE(ResidentBytes() + size - size / 8, held);
-}
-
-TEST(MappedBlockSource, RefusesNothingAndUnknownMachines) {
-    MappedBlockSource source(Real());
-    EXPECT_EQ(source.Take(0), std::nullopt);
-
-    MappedBlockSource::Options blind;
-    blind.figures = [] { return std::optional<MachineFigures>(); };
-    MappedBlockSource unknown(blind);
-    EXPECT_EQ(unknown.Take(1), std::nullopt);
-}
-
-// ---- The OOM mark, on the real file, in a child so the test process keeps its score ----
-
-TEST(MappedBlockSource, MarksTheProcessWhileItHoldsALargeBlock) {
-    const auto run = RunInChild([] {
-        auto score = [] { return ReadFile("/proc/self/oom_score_adj"); };
-        std::string r = score();
-        MappedBlockSource source(Real());
+TEST(MappedBlockSource, NoWorkerOrADeadOneIsARefusal) {
+    EXPECT_EQ(MappedBlockSource(Worker()).Take(0), std::nullopt);
+    for (const char* worker : {"", "/nonexistent/ozmirel-worker", "/bin/false", "/bin/true"}) {
+        auto o = Worker();
+        o.worker = worker;
+        MappedBlockSource source(o);
+        EXPECT_EQ(source.Take(8 * MiB), std::nullopt) << worker;
+        EXPECT_TRUE(Children().empty()) << worker;
+        // A block the program takes itself does not need the worker.
         const auto tiny = source.Take(1);
-        r += "|tiny " + score();
-        const auto a = source.Take(4 * MiB);
-        const auto b = source.Take(4 * MiB);
-        r += "|held " + score();
-        source.Release(*a);
-        r += "|one left " + score();
-        source.Release(*b);
-        r += "|released " + score();
+        ASSERT_TRUE(tiny.has_value()) << worker;
         source.Release(*tiny);
-        return r;
+    }
+}
+
+TEST(MappedBlockSource, AWorkerKilledWhileItHoldsIsStillReleased) {
+    MappedBlockSource source(Worker());
+    const auto block = source.Take(8 * MiB);
+    ASSERT_TRUE(block.has_value());
+    const auto workers = Children();
+    ASSERT_EQ(workers.size(), 1u);
+    ::kill(workers[0], SIGKILL);
+    source.Release(*block);
+    EXPECT_TRUE(Children().empty());
+}
+
+// Signals keep arriving while the program waits for the worker's answer and its end.
+TEST(MappedBlockSource, SignalsDoNotCutTakeOrReleaseShort) {
+    const auto run = RunInChild([] {
+        struct sigaction sa {};
+        sa.sa_handler = [](int) {};
+        ::sigaction(SIGALRM, &sa, nullptr);  // no SA_RESTART: every wait sees EINTR
+        const itimerval every{{0, 1000}, {0, 1000}};
+        ::setitimer(ITIMER_REAL, &every, nullptr);
+        auto o = Worker();
+        o.pauseMs = 20;
+        MappedBlockSource source(o);
+        const auto block = source.Take(64 * MiB);
+        std::string r = block ? "granted" : "refused";
+        if (block) source.Release(*block);
+        const itimerval off{};
+        ::setitimer(ITIMER_REAL, &off, nullptr);
+        return r + (Children().empty() ? ", reaped" : ", left running");
     });
     ASSERT_TRUE(run.exited) << "signal " << run.signal;
-    const std::string before = run.report.substr(0, run.report.find('|'));
-    EXPECT_EQ(run.report, before + "|tiny " + before + "|held 1000\n|one left 1000\n|released " + before);
+    EXPECT_EQ(run.report, "granted, reaped");
 }
 
-// ---- Refusals: the guard on a small machine, and a small address space -----------------
-
-// Forgets the peak resident size, so that a later look shows whether any page was touched.
-bool ForgetPeakResident() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    out.flush();
-    return out.good();
-}
+// ---- Refusals where the address space is small, as a user's ulimit may make it ---------
 
 // Runs the Clean command with the slider at amount, and tells what the user would notice.
 std::string CleanWith(BlockSource& blocks, std::int32_t amount, fake::Sound& sound) {
@@ -323,58 +157,12 @@ std::string CleanWith(BlockSource& blocks, std::int32_t amount, fake::Sound& sou
     CleanOut clean(controls, blocks, sound, process);
     clean.CleanCommand();
     const auto size = clean.Block().Size();
-    return "block " + (size ? std::to_string(*size) : std::string("none")) + ", beeps " +
-           std::to_string(sound.beeps) + ", amount " + std::to_string(controls.sl.Value()) +
-           (process.ended ? ", ended" : "");
+    return "block " + (size ? std::to_string(*size) : std::string("none")) + ", " + sound.last + " sound, amount " +
+           std::to_string(controls.sl.Value()) + (process.ended ? ", ended" : "");
 }
 
-constexpr std::int32_t kAmount48MiB = 41527;  // 50,330,725 bytes
-
-struct SmallMachineCase {
-    const char* name;
-    MachineFigures figures;
-    const char* outcome;
-};
-void PrintTo(const SmallMachineCase& c, std::ostream* os) { *os << c.name; }
-
-class SmallMachineTest : public ::testing::TestWithParam<SmallMachineCase> {};
-
-TEST_P(SmallMachineTest, RefusedBeforeAnyPageIsTouched) {
-    MappedBlockSource::Options small;
-    small.figures = [f = GetParam().figures] { return f; };
-    MappedBlockSource source(small);
-    fake::Sound sound;
-    const bool watching = ForgetPeakResident();
-    const std::size_t before = ResidentBytes();
-    EXPECT_EQ(CleanWith(source, kAmount48MiB, sound), GetParam().outcome);
-    if (watching) {
-        EXPECT_LT(StatusBytes("VmHWM"), before + 8 * MiB);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SmallMachineTest,
-    ::testing::Values(
-        // 32 MiB to spare: the 48 MiB block is refused, the one-byte block is not.
-        SmallMachineCase{"Machine", {512 * MiB, 96 * MiB, 0, {}}, "block 1, beeps 1, amount 41527"},
-        SmallMachineCase{"Cgroup", {16 * GiB, 12 * GiB, 0, {{256 * MiB, 150 * MiB}}},
-                         "block 1, beeps 1, amount 41527"},
-        // Nothing to spare at all: not even the one byte.
-        SmallMachineCase{"Exhausted", {512 * MiB, 60 * MiB, 0, {}}, "block none, beeps 1, amount 41527"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(MappedBlockSource, TheSmallMachineStillGetsWhatItCanSpare) {
-    MappedBlockSource::Options small;
-    small.figures = [] { return MachineFigures{512 * MiB, 96 * MiB, 0, {}}; };
-    MappedBlockSource source(small);
-    const auto block = source.Take(32 * MiB);
-    ASSERT_TRUE(block.has_value());
-    EXPECT_EQ(NonResidentPages(block->data, block->size), 0);
-    source.Release(*block);
-    EXPECT_EQ(source.Take(32 * MiB + 1), std::nullopt);
-}
-
-// An address space only a little larger than what the process already has.
+// An address space only a little larger than what the process already has; the worker
+// inherits it.
 void LimitAddressSpace() {
     const rlimit limit{StatusBytes("VmSize") + 8 * MiB, StatusBytes("VmSize") + 8 * MiB};
     ::setrlimit(RLIMIT_AS, &limit);
@@ -384,30 +172,27 @@ constexpr std::int32_t kAmount24MiB = 20762;  // 25,163,545 bytes
 
 TEST(MappedBlockSource, SmallAddressSpaceIsAQuietRefusal) {
     const auto run = RunInChild([] {
-        const std::string scoreBefore = ReadFile("/proc/self/oom_score_adj");
         LimitAddressSpace();
-        // The machine says yes, so only the address space can say no.
-        MappedBlockSource source(Roomy());
+        MappedBlockSource source(Worker());
         fake::Sound sound;
-        std::string r = CleanWith(source, kAmount24MiB, sound);
-        if (ReadFile("/proc/self/oom_score_adj") != scoreBefore) r += ", still marked";
-        return r;
+        return CleanWith(source, kAmount24MiB, sound);
     });
     ASSERT_TRUE(run.exited) << "signal " << run.signal;
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.report, "block 1, beeps 1, amount 20762");
+    EXPECT_EQ(run.report, "block 1, error sound, amount 20762");
     EXPECT_EQ(run.output, "");
 }
 
-TEST(MappedBlockSource, ExitUnderASmallAddressSpaceBeepsAndEnds) {
-    // The real end of the program: nothing after it runs, so the beep tells its own story.
-    struct PrintedBeep : Sound {
+TEST(MappedBlockSource, ExitUnderASmallAddressSpaceSoundsTheErrorAndEnds) {
+    // The real end of the program: nothing after it runs, so the sound tells its own story.
+    struct PrintedSound : Sound {
         void Beep() override { std::printf("beep"); }
+        void ErrorBeep() override { std::printf("error"); }
     };
     const auto run = RunInChild([] {
         LimitAddressSpace();
-        MappedBlockSource source(Roomy());
-        PrintedBeep sound;
+        MappedBlockSource source(Worker());
+        PrintedSound sound;
         fake::Controls controls;
         controls.sl.SetValue(kAmount24MiB);
         const auto process = MakeProcess();
@@ -418,7 +203,7 @@ TEST(MappedBlockSource, ExitUnderASmallAddressSpaceBeepsAndEnds) {
     ASSERT_TRUE(run.exited) << "signal " << run.signal;
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.report, "");
-    EXPECT_EQ(run.output, "beep");
+    EXPECT_EQ(run.output, "error");
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sstream>
 
 namespace ozm::platform {
@@ -104,6 +108,22 @@ TEST(MeminfoSource, ReadsTheRealFileAndRefusesAMissingOne) {
     MEMORYSTATUS m = Zeros();
     EXPECT_FALSE(MeminfoSource("/nonexistent/meminfo").GlobalMemoryStatus(m));
     EXPECT_EQ(m.dwTotalPhys, 0u);
+}
+
+// The whole file counts, however long a kernel makes it: here the figures come after 12 KiB.
+TEST(MeminfoSource, ReadsPastAnyBufferSize) {
+    char path[] = "/tmp/ozm-meminfo-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string text;
+    for (int i = 0; text.size() < 12 * 1024; ++i) text += "Field" + std::to_string(i) + ":       1 kB\n";
+    text += "MemTotal:       536330240 kB\nMemAvailable:   201326592 kB\n";
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+    MEMORYSTATUS s = Zeros();
+    EXPECT_TRUE(MeminfoSource(path).GlobalMemoryStatus(s));
+    ::unlink(path);
+    EXPECT_EQ(s.dwMemoryLoad, 62u);
 }
 
 }  // namespace

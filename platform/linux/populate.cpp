@@ -1,0 +1,132 @@
+#include "populate.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace ozm::platform {
+namespace {
+
+// Linux 5.14; the same number on every architecture, and older headers lack the name.
+constexpr int kMadvPopulateWrite = 23;
+
+// Where more threads stopped paying off: on a 15-processor machine the kernel populated 1 GiB
+// in 104 ms with one thread, 72 with 2, 56 with 3, 48 with 4, 58 with 6 and 70 with 8.
+constexpr unsigned kMostThreads = 4;
+
+// What one clean-out may have written since its look, all threads together.
+constexpr std::size_t kInFlight = 32u << 20;
+
+std::size_t PageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+// Whole huge pages, so that no slice starts inside a page: 32 MiB for one thread, 8 for four.
+std::size_t SliceFor(unsigned threads) {
+    constexpr std::size_t kHuge = 2u << 20;
+    return std::max(kHuge, kInFlight / threads / kHuge * kHuge);
+}
+
+class Populator {
+public:
+    Populator(unsigned char* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& o)
+        : data_(data),
+          size_(size),
+          figures_(figures),
+          o_(o),
+          threads_(std::max(1u, o.threads)),
+          slice_(o.slice > 0 ? o.slice : SliceFor(threads_)),
+          kernel_(o.kernelPopulate) {}
+
+    bool Run() {
+        std::vector<std::thread> helpers;
+        try {
+            for (unsigned i = 1; i < threads_; ++i) helpers.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: those there are write the block.
+        }
+        Work();
+        for (auto& t : helpers) t.join();
+        return !stop_.load();
+    }
+
+private:
+    void Work() {
+        const std::size_t slices = (size_ + slice_ - 1) / slice_;
+        for (;;) {
+            if (stop_.load()) return;
+            const std::size_t i = next_.fetch_add(1);
+            if (i >= slices) return;
+            const std::size_t at = i * slice_, len = std::min(slice_, size_ - at);
+            // Slices before this one are written or being written, and the figures count them
+            // as far as they are.
+            if (!RoomFor(size_ - at)) return Stop();
+            if (!Slice(data_ + at, len)) return Stop();
+            done_.fetch_add(len);
+            if (o_.pauseMs > 0 && done_.load() < size_) ::usleep(o_.pauseMs * 1000);
+        }
+    }
+
+    bool RoomFor(std::size_t left) const {
+        const auto f = figures_();
+        return f && left <= LargestSafeBlock(*f);
+    }
+
+    bool Slice(unsigned char* p, std::size_t len) {
+        if (kernel_.load()) {
+            // The kernel faults every page in writable, zeroed by the kernel itself.
+            for (;;) {
+                if (::madvise(p, len, kMadvPopulateWrite) == 0) return true;
+                if (errno == EINTR || errno == EAGAIN) continue;
+                if (errno != EINVAL) return false;  // ENOMEM, EFAULT: the block cannot be had
+                kernel_.store(false);                // a kernel before 5.14
+                break;
+            }
+        }
+        // Volatile: nothing reads the block, and the writes are the point.
+        volatile unsigned char* bytes = p;
+        const std::size_t page = PageSize();
+        for (std::size_t at = 0; at < len; at += page) bytes[at] = 0;
+        return true;
+    }
+
+    void Stop() { stop_.store(true); }
+
+    unsigned char* const data_;
+    const std::size_t size_;
+    const FiguresReader& figures_;
+    const PopulateOptions& o_;
+    const unsigned threads_;
+    const std::size_t slice_;
+    std::atomic<bool> kernel_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> next_{0}, done_{0};
+};
+
+}  // namespace
+
+bool PopulateGuarded(void* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& options) {
+    if (size == 0) return true;
+    return Populator(static_cast<unsigned char*>(data), size, figures, options).Run();
+}
+
+bool ResidentAndZero(const void* data, std::size_t size) {
+    const std::size_t page = PageSize();
+    std::vector<unsigned char> vec((size + page - 1) / page);
+    if (::mincore(const_cast<void*>(data), size, vec.data()) != 0) return false;
+    for (unsigned char v : vec)
+        if ((v & 1) == 0) return false;
+    const auto* p = static_cast<const unsigned char*>(data);
+    return std::all_of(p, p + size, [](unsigned char c) { return c == 0; });
+}
+
+unsigned PopulateThreads() {
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return static_cast<unsigned>(std::clamp<long>(online, 1, kMostThreads));
+}
+
+}  // namespace ozm::platform

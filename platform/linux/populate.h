@@ -1,0 +1,35 @@
+#pragma once
+// The clean-out worker's job: bring every page of a fresh mapping into memory, looking at the
+// room again before each slice, so that a neighbour that grows meanwhile meets a refusal
+// rather than the out-of-memory killer.
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+#include "guard.h"
+
+namespace ozm::platform {
+
+using FiguresReader = std::function<std::optional<MachineFigures>()>;
+
+struct PopulateOptions {
+    // 0: all threads' slices in flight at once come to 32 MiB. A look cannot see the rest of
+    // those, nor another clean-out's; together they stay within the smallest safety margin.
+    std::size_t slice = 0;
+    unsigned threads = 1;
+    bool kernelPopulate = true;  // false: touch every page, as on kernels before 5.14
+    unsigned pauseMs = 0;        // after each slice: lets a test's neighbour grow meanwhile
+};
+
+// Populates [data, data + size) with zeroed pages, slice by slice, each thread taking the
+// next slice left. Before each slice one read of the figures: when that slice and the ones
+// after it no longer fit, it stops and says false. False too where the kernel refuses a page.
+bool PopulateGuarded(void* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& options);
+
+// Every page of [data, data + size) in physical memory and every byte 0.
+bool ResidentAndZero(const void* data, std::size_t size);
+
+// How many threads write a block here: the online processors, up to where more stop helping.
+unsigned PopulateThreads();
+
+}  // namespace ozm::platform

@@ -1,0 +1,106 @@
+#include "platform/linux/populate.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <atomic>
+#include <vector>
+
+namespace ozm::platform {
+namespace {
+
+constexpr std::size_t MiB = 1024 * 1024;
+
+// A fresh mapping, given back at the end of the test.
+struct Mapping {
+    explicit Mapping(std::size_t n)
+        : size(n), data(::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {}
+    ~Mapping() { ::munmap(data, size); }
+    std::size_t size;
+    void* data;
+};
+
+// The room each look finds, in MiB, on a machine of 1 GiB (64 MiB margin); past the end of
+// the list the last one holds. -1: no figures at all.
+struct Looks {
+    std::vector<long> roomMiB;
+    std::atomic<std::size_t> count{0};
+    FiguresReader Reader() {
+        return [this]() -> std::optional<MachineFigures> {
+            const std::size_t i = count.fetch_add(1);
+            const long room = roomMiB[std::min(i, roomMiB.size() - 1)];
+            if (room < 0) return std::nullopt;
+            return MachineFigures{1024 * MiB, (64 + static_cast<std::uint64_t>(room)) * MiB, 0, {}};
+        };
+    }
+};
+
+struct PopulateCase {
+    const char* name;
+    std::vector<long> roomMiB;  // what each look finds
+    bool written;
+    std::size_t looks;  // 8 slices of 1 MiB: one look before each
+};
+void PrintTo(const PopulateCase& c, std::ostream* os) { *os << c.name; }
+
+// Populates 8 MiB in slices of 1 MiB; tells whether it was written and how many looks it took.
+std::pair<bool, std::size_t> Populate(std::vector<long> roomMiB, unsigned threads, bool kernel) {
+    Mapping m(8 * MiB);
+    if (m.data == MAP_FAILED) return {false, 0};
+    Looks looks{std::move(roomMiB)};
+    PopulateOptions o;
+    o.slice = 1 * MiB;
+    o.threads = threads;
+    o.kernelPopulate = kernel;
+    const bool written = PopulateGuarded(m.data, m.size, looks.Reader(), o);
+    EXPECT_EQ(written, written && ResidentAndZero(m.data, m.size));
+    return {written, looks.count.load()};
+}
+
+class PopulateTest : public ::testing::TestWithParam<std::tuple<PopulateCase, bool>> {};
+
+TEST_P(PopulateTest, LooksBeforeEachSlice) {
+    const auto& [c, kernel] = GetParam();
+    EXPECT_EQ(Populate(c.roomMiB, 1, kernel), std::make_pair(c.written, c.looks));
+}
+
+// Threads share the slices and each looks before its own; a shrinking room stops them all.
+TEST(PopulateGuarded, ThreadsLookBeforeEverySliceToo) {
+    EXPECT_EQ(Populate({1024}, 4, true), std::make_pair(true, std::size_t{8}));
+    EXPECT_FALSE(Populate({1024, 1024, 0}, 4, true).first);
+    EXPECT_FALSE(Populate({1024, 1024, 0}, 4, false).first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PopulateTest,
+    ::testing::Combine(
+        ::testing::Values(PopulateCase{"Roomy", {1024}, true, 8},
+                          // What is left fits exactly at every look: 8 MiB, then 7, ...
+                          PopulateCase{"JustFits", {8, 7, 6, 5, 4, 3, 2, 1}, true, 8},
+                          // A neighbour grew after the first slice: 7 MiB are left, 6 fit.
+                          PopulateCase{"NeighbourGrew", {1024, 6}, false, 2},
+                          PopulateCase{"NoRoomAtAll", {7}, false, 1},
+                          PopulateCase{"FiguresLost", {1024, 1024, -1}, false, 3}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_Kernel" : "_Touched");
+    });
+
+TEST(ResidentAndZero, SeesAnUntouchedPageAndANonZeroByte) {
+    Mapping m(4 * MiB);
+    ASSERT_NE(m.data, MAP_FAILED);
+    EXPECT_FALSE(ResidentAndZero(m.data, m.size));  // nothing faulted in yet
+    Looks roomy{{1024}};
+    ASSERT_TRUE(PopulateGuarded(m.data, m.size, roomy.Reader(), PopulateOptions{}));
+    EXPECT_TRUE(ResidentAndZero(m.data, m.size));
+    static_cast<unsigned char*>(m.data)[m.size - 1] = 1;
+    EXPECT_FALSE(ResidentAndZero(m.data, m.size));
+}
+
+TEST(PopulateThreads, SomeAndNotMoreThanOnline) {
+    EXPECT_GE(PopulateThreads(), 1u);
+    EXPECT_LE(static_cast<long>(PopulateThreads()), ::sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+}  // namespace
+}  // namespace ozm::platform

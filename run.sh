@@ -22,7 +22,7 @@ rm -f "$shot"
 PROGRAM="$program" SHOT="$shot" xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$PROGRAM" & pid=$!
   trap "kill $pid 2>/dev/null" EXIT
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^Ozmirel 1\.3beta$" | head -n 1)
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^Ozmirel [0-9][^ ]*$" | head -n 1)
   [ -n "$window" ] || { echo "run.sh: the main window did not appear" >&2; exit 1; }
   sleep 3  # a few ticks of the one-second refresh
   import -window "$window" "$SHOT"

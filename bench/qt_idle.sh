@@ -7,7 +7,7 @@ set -euo pipefail
 program=${1:-build/linux/ozmirel}
 starts=${2:-7}
 idle=${3:-60}
-title='^Ozmirel 1\.3beta$'
+title='^Ozmirel [0-9][^ ]*$'
 
 exec 3< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
 xvfb=$!

@@ -4,11 +4,9 @@ if(NOT TARGET ozmirel)
   return()
 endif()
 
-# The version shown to people (1.3beta) and the one package managers sort (1.3~beta, before 1.3).
-if(NOT DEFINED OZM_VERSION_SUFFIX)
-  set(OZM_VERSION_SUFFIX beta)
-endif()
-set(ozm_display_version "${PROJECT_VERSION}${OZM_VERSION_SUFFIX}")
+# The version shown to people (1.3beta, from the top CMakeLists.txt) and the one package
+# managers sort (1.3~beta, before 1.3).
+set(ozm_display_version "${OZM_VERSION_TEXT}")
 if(OZM_VERSION_SUFFIX)
   set(ozm_package_version "${PROJECT_VERSION}~${OZM_VERSION_SUFFIX}")
 else()
@@ -32,7 +30,9 @@ set(CPACK_OZM_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 if(WIN32)
   set(ozm_win ${PROJECT_SOURCE_DIR}/packaging/windows)
   install(TARGETS ozmirel RUNTIME DESTINATION .)
-  install(FILES ${ozm_win}/README.txt ${ozm_win}/THIRD-PARTY-NOTICES.txt DESTINATION .)
+  # The readme names the version.
+  configure_file(${ozm_win}/README.txt ${CMAKE_BINARY_DIR}/doc/README.txt @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/doc/README.txt ${ozm_win}/THIRD-PARTY-NOTICES.txt DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP NSIS)
   set(CPACK_PACKAGE_VERSION "${ozm_display_version}")
@@ -71,10 +71,16 @@ else()
     string(REPLACE ":" ";" pair "${pair}")
     list(GET pair 0 from)
     list(GET pair 1 to)
+    # The manual pages name the package's version; the changelog is its history, as written.
+    if(from MATCHES "\\.1$")
+      configure_file(${ozm_linux}/${from} ${ozm_doc}/${to}.in @ONLY)
+    else()
+      configure_file(${ozm_linux}/${from} ${ozm_doc}/${to}.in COPYONLY)
+    endif()
     add_custom_command(OUTPUT ${ozm_doc}/${to}.gz
-      COMMAND ${CMAKE_COMMAND} -E copy ${ozm_linux}/${from} ${ozm_doc}/${to}
+      COMMAND ${CMAKE_COMMAND} -E copy ${ozm_doc}/${to}.in ${ozm_doc}/${to}
       COMMAND ${OZM_GZIP} -9nf ${ozm_doc}/${to}
-      DEPENDS ${ozm_linux}/${from} VERBATIM)
+      DEPENDS ${ozm_doc}/${to}.in VERBATIM)
     list(APPEND ozm_gzipped ${ozm_doc}/${to}.gz)
   endforeach()
   add_custom_target(ozmirel_docs ALL DEPENDS ${ozm_gzipped})

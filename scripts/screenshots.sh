@@ -12,7 +12,7 @@ shoot() {  # shoot NAME PROGRAM...
   "$@" >/dev/null 2>&1 &
   local pid=$!
   local main about
-  main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Ozmirel 1\.3beta$' | head -n 1)
+  main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Ozmirel [0-9][^ ]*$' | head -n 1)
   sleep 3  # a few ticks of the refresh
   import -window "$main" "docs/$name-main.png"
   xdotool mousemove --window "$main" 336 68 click 1  # О программе

@@ -3,8 +3,8 @@
 #include <objbase.h>
 
 #include "platform/platform.h"
-#include "platform/windows/sound.h"
 #include "program.h"
+#include "win32_sound.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // For the accessible names; the program runs without them if COM is not to be had.
@@ -13,7 +13,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     auto numbers = ozm::platform::MakeNumberConventions();
     auto blocks = ozm::platform::MakeBlockSource();
     auto process = ozm::platform::MakeProcess();
-    ozm::platform::SystemBeep sound;
+    ozm::win32::Win32Sound sound;
     int status = 1;
     {
         ozm::win32::Program program(instance, {*memory, *numbers, *blocks, sound, *process},

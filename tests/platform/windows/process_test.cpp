@@ -8,7 +8,6 @@
 
 #include "child.h"
 #include "platform/platform.h"
-#include "platform/windows/sound.h"
 
 namespace ozm::platform {
 namespace {
@@ -39,7 +38,7 @@ int BeepThenEnd() {
     ::Sleep(20);  // a tick is due
 
     std::fputs("[before]", stdout);
-    SystemBeep().Beep();
+    ::MessageBeep(0xFFFFFFFFu);  // the program's plain beep
     std::fputs("[beeped]", stdout);
     MakeProcess()->EndProgram();
     std::fputs("[after]", stdout);

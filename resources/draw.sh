@@ -36,7 +36,10 @@ done
 
 # The logo: the name in large blue letters with a dark outline, the version on a soft grey
 # plate, on white; 198 x 152 pixels, 24-bit.
-name=Ozmirel version=1.3beta
+name=Ozmirel
+# The version as the top CMakeLists.txt sets it (1.3beta): run this again after changing it there.
+version=$(sed -nE 's/^project\(Ozmirel VERSION ([0-9.]+).*/\1/p' ../CMakeLists.txt)
+version+=$(sed -nE 's/^  set\(OZM_VERSION_SUFFIX (.*)\)$/\1/p' ../CMakeLists.txt)
 text=(-font "$font" -pointsize 41 -gravity north)
 convert -size 198x152 xc:'#0a2ea6' \( -size 198x46 gradient:'#6a98ff'-'#0a2ea6' \) \
   -geometry +0+36 -composite "$tmp/fill.png"

@@ -155,13 +155,20 @@ std::optional<std::vector<CgroupDir>> ResolveMemoryGroups(std::vector<CgroupDir>
     return out;
 }
 
+// v1 writes "no limit" as the largest count of pages it can hold (9223372036854771712 with
+// 4 KiB pages). No machine has a quarter of that, so such a level limits nothing, and its usage
+// and statistics, dear to read, need not be read before every slice of a clean-out.
+namespace {
+bool Limits(std::uint64_t limit) { return limit < (std::uint64_t{1} << 62); }
+}  // namespace
+
 void ReadCgroupLevels(const CgroupDir& cg, std::vector<CgroupLevel>& out) {
     const char* limitFile = cg.v2 ? "/memory.max" : "/memory.limit_in_bytes";
     const char* usageFile = cg.v2 ? "/memory.current" : "/memory.usage_in_bytes";
     const char* inactiveField = cg.v2 ? "inactive_file" : "total_inactive_file";
     for (std::string dir = cg.path;; dir = Parent(dir)) {
         const auto limit = ReadCgroupBytes(dir + limitFile);
-        if (limit && *limit != UINT64_MAX) {
+        if (limit && Limits(*limit)) {
             const auto usage = ReadCgroupBytes(dir + usageFile);
             const auto stat = usage ? ReadWholeFile(dir + "/memory.stat") : std::nullopt;
             const auto inactive = stat ? StatField(*stat, inactiveField) : std::nullopt;

@@ -146,9 +146,8 @@ TEST_F(Tree, EveryLimitedLevelUpToTheMount) {
     Put("memory.usage_in_bytes", "2147483648\n");
     std::vector<CgroupLevel> levels;
     ReadCgroupLevels({Dir("a/b"), Dir(""), false}, levels);
-    EXPECT_EQ(levels, (std::vector<CgroupLevel>{{1 * GiB, 100 * MiB, 0},
-                                               {600 * MiB, 500 * MiB, 50 * MiB},
-                                               {9223372036854771712ull, 2 * GiB, 0}}));
+    // v1's "no limit" at the top is no level at all.
+    EXPECT_EQ(levels, (std::vector<CgroupLevel>{{1 * GiB, 100 * MiB, 0}, {600 * MiB, 500 * MiB, 50 * MiB}}));
     // The parent is the tighter: 600 - (500 - 50) - 64 MiB.
     EXPECT_EQ(LargestSafeBlock({16 * GiB, 12 * GiB, 0, levels}), 86 * MiB);
 }

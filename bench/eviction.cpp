@@ -28,12 +28,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/linux/blocks.h"
 
 namespace {
 
@@ -314,7 +315,10 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(s.cacheMiB), static_cast<unsigned long long>(s.programMiB),
                 static_cast<unsigned long long>(s.blockMiB));
     Scene scene{group, program, file, s.cacheMiB * kMiB / page, std::max<std::uint64_t>(1, s.programMiB * kMiB / page)};
-    const auto blocks = ozm::platform::MakeBlockSource();
+    // The clean-out worker of this build: the bench does not sit beside it.
+    ozm::platform::MappedBlockSource::Options options;
+    options.worker = OZM_TEST_WORKER;
+    const auto blocks = std::make_unique<ozm::platform::MappedBlockSource>(options);
     const std::size_t size = s.blockMiB * kMiB;
 
     for (int round = 1; round <= s.rounds && !interrupted; ++round) {

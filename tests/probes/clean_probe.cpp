@@ -36,7 +36,7 @@ bool Run(const std::string& line, std::string& out) {
     }
 
     std::string sizes;
-    for (const auto& r : blocks.requests) {
+    for (const auto& r : blocks.Takes()) {
         if (!sizes.empty()) sizes += ',';
         sizes += std::to_string(r.size) + (r.granted ? '+' : '-');
     }

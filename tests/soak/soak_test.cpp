@@ -144,8 +144,8 @@ struct Soak : ::testing::Test {
         ASSERT_EQ(blocks.outstanding, none ? 0u : 1u);
         ASSERT_EQ(logic.Block().Size(), none ? std::nullopt : std::optional<std::size_t>(1));
         ASSERT_EQ(sound.beeps, cleanOuts);
-        blocksAsked += static_cast<long>(blocks.requests.size());
-        for (const auto& r : blocks.requests) blocksGranted += r.granted;
+        blocksAsked += static_cast<long>(blocks.Takes().size());
+        for (const auto& r : blocks.Takes()) blocksGranted += r.granted;
         // The fakes' records would grow with the run; the core's memory must not.
         controls.calls.clear();
         blocks.events.clear();

@@ -110,33 +110,13 @@ public:
         std::size_t size;
         bool granted;
     };
-    // The takes of the log, for tests that ask only what was taken: size(), [i], range-for.
-    class Requests {
-    public:
-        explicit Requests(const std::vector<Event>& log) : log_(log) {}
-        std::vector<Request> All() const {
-            std::vector<Request> takes;
-            for (const Event& e : log_)
-                if (e.kind == Event::Take) takes.push_back({e.size, e.granted});
-            return takes;
-        }
-        std::size_t size() const { return All().size(); }
-        bool empty() const { return size() == 0; }
-        Request operator[](std::size_t i) const { return All().at(i); }
-        struct Iterator {
-            std::vector<Request> takes;
-            std::size_t i;
-            Request operator*() const { return takes[i]; }
-            Iterator& operator++() { ++i; return *this; }
-            bool operator!=(const Iterator& o) const { return i != o.i; }
-        };
-        Iterator begin() const { return {All(), 0}; }
-        Iterator end() const { return {{}, size()}; }
-
-    private:
-        const std::vector<Event>& log_;
-    };
-    const Requests requests{events};
+    // The takes of the log, for tests that ask only what was taken.
+    std::vector<Request> Takes() const {
+        std::vector<Request> takes;
+        for (const Event& e : events)
+            if (e.kind == Event::Take) takes.push_back({e.size, e.granted});
+        return takes;
+    }
 
     BlockSource() = default;
     BlockSource(const BlockSource&) = delete;

@@ -77,8 +77,8 @@ TEST_F(Program, ExitCleansOutAndEndsAfterTheBeep) {
     logic.ExitClicked();
     EXPECT_TRUE(process.ended);
     EXPECT_EQ(process.beepsAtEnd, 1);
-    ASSERT_EQ(blocks.requests.size(), 2u);
-    EXPECT_EQ(blocks.requests[0].size, 303001u);
+    ASSERT_EQ(blocks.Takes().size(), 2u);
+    EXPECT_EQ(blocks.Takes()[0].size, 303001u);
     EXPECT_EQ(logic.Block().Size(), std::optional<std::size_t>(1));
 }
 

@@ -112,17 +112,13 @@ Form1::Form1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     const design::Window& d = design::kForm1;
-    setObjectName(d.name);
-    setWindowTitle(Text(d.caption));
+    TakeDesign(*this, d);
     setWindowIcon(ProgramIcon());
-    setFont(DesignFont());
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
     // The client area, placed where the design puts it, or as near as keeps it on the screen.
-    setGeometry(Twips(d.client));
-    setFixedSize(Px(d.client.width), Px(d.client.height));
     FitToDesktop(*this, TitleBar::SystemMenuAndClose, {Px(d.client.left), Px(d.client.top)});
 
     // The design lists the controls in tab order, each container before what it holds.

@@ -51,12 +51,8 @@ QWidget* MakeLine(QWidget* parent, const design::Control& c) {
 
 Form2::Form2() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     const design::Window& d = design::kForm2;
-    setObjectName(d.name);
-    setWindowTitle(QString::fromUtf8(d.caption));
+    TakeDesign(*this, d);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFont(DesignFont());
-    setGeometry(Twips(d.client));
-    setFixedSize(Px(d.client.width), Px(d.client.height));
     FitToDesktop(*this, TitleBar::TitleOnly, {Px(d.client.left), Px(d.client.top)});
 
     UseResources();

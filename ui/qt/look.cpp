@@ -13,25 +13,26 @@ namespace ozm::qt {
 namespace {
 
 // The widest texts of the fixed-size labels, with their width in MS Sans Serif 8 pt (its
-// Cyrillic face) and the designed width they must fit. The e-mail address is left out: it is
-// wider than its label in every face, and its label grows for it.
+// Cyrillic face); each must fit its label's designed width, in its designed weight. Without a
+// text the label's own caption is meant. The e-mail address is left out: it is wider than its
+// label in every face, and its label grows for it.
 struct Sample {
+    const design::Window& window;
+    const char* label;
     const char* text;
-    bool bold;
     int designFaceWidth;
-    int room;
 };
-constexpr Sample kSamples[] = {
-    {"Использовано: 2097151 Кб. (   100%).", false, 188, 265},
-    {"Свободно:  2 097 152 Кб. ( 99% ).", false, 163, 265},
-    {"Всего:  2 097 152 Кб.", true, 127, 265},
-    {" Почистить: 2077152", true, 123, 129},
-    {"Идея и разработка:", true, 118, 121},
-    {"Ozmirel project", false, 69, 137},
-    {"Мой e-mail:", true, 65, 73},
-    {"Сайт программы:", true, 104, 113},
-    {"<UnderConstruction>", false, 100, 105},
-    {"Январь 2003 год.", false, 88, 97},
+const Sample kSamples[] = {
+    {design::kForm1, "L1", "Использовано: 2097151 Кб. (   100%).", 188},
+    {design::kForm1, "L2", "Свободно:  2 097 152 Кб. ( 99% ).", 163},
+    {design::kForm1, "L3", "Всего:  2 097 152 Кб.", 127},
+    {design::kForm1, "L4", " Почистить: 2077152", 123},
+    {design::kForm2, "Label1", nullptr, 118},
+    {design::kForm2, "Label2", nullptr, 69},
+    {design::kForm2, "Label4", nullptr, 65},
+    {design::kForm2, "Label5", nullptr, 104},
+    {design::kForm2, "Label6", nullptr, 100},
+    {design::kForm2, "Label7", nullptr, 88},
 };
 
 // Sans faces that desktops commonly carry, the design's own first; the desktop's default joins them.
@@ -73,8 +74,10 @@ Choice Choose() {
             bool fits = true;
             long score = 0;
             for (const Sample& s : kSamples) {
-                const int width = (s.bold ? bold : regular).horizontalAdvance(QString::fromUtf8(s.text));
-                fits = fits && width <= s.room;
+                const design::Control& label = *s.window.Find(s.label);
+                const QFontMetrics& face = label.font == design::Font::bold ? bold : regular;
+                const int width = face.horizontalAdvance(QString::fromUtf8(s.text ? s.text : label.text));
+                fits = fits && width <= Px(label.at.width);
                 score += std::abs(width - s.designFaceWidth);
             }
             if (bestScore < 0 || (fits && !bestFits) || (fits == bestFits && score < bestScore)) {
@@ -94,6 +97,14 @@ Choice Choose() {
 QFont DesignFont(bool bold) {
     static const Choice choice = Choose();
     return Face(choice.family, choice.pixels, bold);
+}
+
+void TakeDesign(QWidget& window, const design::Window& d) {
+    window.setObjectName(d.name);
+    window.setWindowTitle(QString::fromUtf8(d.caption));
+    window.setFont(DesignFont());
+    window.setGeometry(Twips(d.client));
+    window.setFixedSize(Px(d.client.width), Px(d.client.height));
 }
 
 void UseResources() {

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QRect>
+#include <QWidget>
 
 #include "ui/window_design.h"
 
@@ -19,6 +20,9 @@ constexpr QRect Twips(const design::Twips& t) { return Twips(t.left, t.top, t.wi
 // "MS Sans Serif" 8.25 pt where it is installed with Cyrillic, else the installed face whose
 // widths come closest to it and fit every fixed-size label (chosen once, after QApplication).
 QFont DesignFont(bool bold = false);
+
+// A window's name, caption, font and client area of fixed size, as its design gives them.
+void TakeDesign(QWidget& window, const design::Window& d);
 
 // Makes the icon and the logo reachable under :/ozmirel/.
 void UseResources();

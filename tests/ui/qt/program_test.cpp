@@ -42,7 +42,7 @@ struct Rig {
     void Tick() { QVERIFY(QMetaObject::invokeMethod(Main().Timer1, "timeout", Qt::DirectConnection)); }
     QString Requests() const {
         QStringList out;
-        for (const auto& r : blocks.requests) out << QString("%1%2").arg(r.size).arg(r.granted ? "+" : "-");
+        for (const auto& r : blocks.Takes()) out << QString("%1%2").arg(r.size).arg(r.granted ? "+" : "-");
         return out.join(",");
     }
 };
@@ -169,7 +169,7 @@ void ProgramTest::SliderClickWritesTheAmountKeyboardWaitsForTheTick() {
     }
     const int moved = sl->value();
     QVERIFY2(moved != 64000, "the gesture did not move the thumb");
-    QCOMPARE(rig.blocks.requests.size(), 0u);
+    QCOMPARE(rig.blocks.Takes().size(), 0u);
     QCOMPARE(rig.Main().L4->text(), atOnce ? Amount(moved) : Amount(64000));
     rig.Tick();
     QCOMPARE(rig.Main().L4->text(), Amount(moved));
@@ -248,7 +248,7 @@ void ProgramTest::AboutWaitOk() {
     QCOMPARE(main.prbar->value(), 30);
     QCOMPARE(main.L1->text(), QString("Использовано: 157168 Кб. (   30%)."));
     QCOMPARE(rig.sound.beeps, 0);
-    QCOMPARE(rig.blocks.requests.size(), 0u);
+    QCOMPARE(rig.blocks.Takes().size(), 0u);
 }
 
 void ProgramTest::AboutTwiceIsFreshEachTime() {
@@ -338,7 +338,7 @@ void ProgramTest::ClosingTheMainWindowEndsWithNoCleanOut() {
     QCOMPARE(lastClosed.count(), 1);
     QVERIFY(!rig.Main().isVisible());
     QCOMPARE(rig.sound.beeps, 0);
-    QCOMPARE(rig.blocks.requests.size(), 0u);
+    QCOMPARE(rig.blocks.Takes().size(), 0u);
     QVERIFY(!rig.process.ended);
 }
 

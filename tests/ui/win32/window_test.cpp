@@ -344,8 +344,8 @@ TEST_F(Win32Program, KeyboardMoveReachesL4AtTheTickAndCleanReadsIt) {
     EXPECT_EQ(Caption(id::L4), Amount(moved));
 
     Click(Control(id::Command1));
-    ASSERT_EQ(blocks.requests.size(), 2u);
-    EXPECT_EQ(blocks.requests[0].size, static_cast<std::size_t>(moved) * 1212 + 1);
+    ASSERT_EQ(blocks.Takes().size(), 2u);
+    EXPECT_EQ(blocks.Takes()[0].size, static_cast<std::size_t>(moved) * 1212 + 1);
     EXPECT_EQ(SliderPos(), moved);
 }
 
@@ -380,8 +380,8 @@ TEST_F(Win32Program, Timer1TicksOnItsOwnWhileTheMainWindowIsHidden) {
 TEST_F(Win32Program, CleanTakesTheBlockAndBeepsByClickAndBySpace) {
     ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 250);
     Click(Control(id::Command1));
-    ASSERT_EQ(blocks.requests.size(), 2u);
-    EXPECT_EQ(blocks.requests[0].size, 303001u);
+    ASSERT_EQ(blocks.Takes().size(), 2u);
+    EXPECT_EQ(blocks.Takes()[0].size, 303001u);
     EXPECT_EQ(program->Logic().Block().Size(), std::optional<std::size_t>(1));
     EXPECT_EQ(sound.beeps, 1);
     EXPECT_FALSE(process.ended);
@@ -421,7 +421,7 @@ TEST_F(Win32Program, AboutHidesTheMainWindowAndOkBringsItBack) {
         memory.avail = 201326592;
     }
     EXPECT_EQ(sound.beeps, 0);
-    EXPECT_TRUE(blocks.requests.empty());
+    EXPECT_TRUE(blocks.Takes().empty());
 }
 
 TEST_F(Win32Program, ClosingTheAboutWindowAnyOtherWayActsAsOk) {
@@ -498,8 +498,8 @@ TEST_F(Win32Program, AboutLinesAreDrawnAcrossTheColumn) {
 TEST_F(Win32Program, ExitCleansOutBeepsThenEnds) {
     ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 100000);
     Click(Control(id::Command3));
-    ASSERT_FALSE(blocks.requests.empty());
-    EXPECT_EQ(blocks.requests[0].size, 121200001u);
+    ASSERT_FALSE(blocks.Takes().empty());
+    EXPECT_EQ(blocks.Takes()[0].size, 121200001u);
     EXPECT_TRUE(process.ended);
     EXPECT_EQ(process.beepsAtEnd, 1);
     EXPECT_EQ(closed, 0);
@@ -520,7 +520,7 @@ TEST_F(Win32Program, ClosingTheMainWindowEndsWithoutCleanOrBeep) {
         EXPECT_FALSE(::IsWindow(main));
         EXPECT_EQ(closed, 1);
         EXPECT_EQ(sound.beeps, 0);
-        EXPECT_TRUE(blocks.requests.empty());
+        EXPECT_TRUE(blocks.Takes().empty());
         EXPECT_FALSE(process.ended);
     }
 }

@@ -2,6 +2,8 @@
 # desktop.sh CHECK PROGRAM: the Linux program on the desktop parts people run, each check on a
 # virtual display of its own (started here):
 #   scale    a scale of 2 on a 1280x1024 screen under openbox: both windows whole on the screen
+#   late_wm  the same with openbox starting six seconds after the main window shows, as when a
+#            session's window manager comes up late: the window is placed again in its frame
 #   dark     the Adwaita-Dark style: the captions read on their grey at 4.5:1 or better
 #   atspi    the accessibility tree through AT-SPI: window roles and names, captions and values
 #   wayland  a Wayland compositor (weston, headless): with an X display too the windows go
@@ -10,7 +12,7 @@ set -uo pipefail
 check=$1 program=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_STYLE_OVERRIDE WAYLAND_DISPLAY
-export PROGRAM=$program HERE=$here
+export PROGRAM=$program HERE=$here CHECK=$check
 skip() { echo "desktop $check: SKIPPED: $*"; exit 0; }
 for tool in xvfb-run openbox xdotool xwininfo xprop import; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/bootstrap.sh installs it)"
@@ -20,11 +22,20 @@ on_display() {  # on_display SIZE SCRIPT: runs SCRIPT in bash on a new virtual d
   xvfb-run -a -s "-screen 0 ${1}x24" bash -c "
     set -uo pipefail
     fail() { echo \"desktop $check: \$*\" >&2; exit 1; }
-    openbox >/dev/null 2>&1 & sleep 1
+    start_wm() {  # returns once openbox manages the screen
+      openbox >/dev/null 2>&1 &
+      for _ in \$(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+        sleep 0.1
+      done
+      fail 'openbox did not start'
+    }
+    [ -n \"\${LATE_WM:-}\" ] || start_wm
     $2"
 }
 
 case $check in
+late_wm) export LATE_WM=6 ;&
 scale)
   on_display 1280x1024 '
     . "$HERE/x11_checks.sh"
@@ -40,10 +51,11 @@ scale)
       done
       (( x - l >= 0 && y - t >= 0 && x + w + r <= 1280 && y + h + b <= 1024 )) ||
         fail "$2 at $x,$y, ${w}x$h with frame $l,$r,$t,$b: not whole on the screen"
-      echo "desktop scale: $2 client area at $x,$y, ${w}x$h"
+      echo "desktop $CHECK: $2 client area at $x,$y, ${w}x$h"
     }
     main=$(timeout 20 xdotool search --sync --onlyvisible --name "^Ozmirel 1\.3beta\$" | head -n 1)
     [ -n "$main" ] || fail "no main window"
+    if [ -n "${LATE_WM:-}" ]; then sleep "$LATE_WM"; start_wm; fi
     whole "$main" main
     xdotool mousemove --window "$main" 672 136 click 1  # О программе, at twice its place
     about=$(timeout 10 xdotool search --sync --onlyvisible --name "^О программе Ozmirel\$" | head -n 1)

@@ -13,9 +13,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "ui/desktop_rules.h"
 
@@ -51,9 +53,32 @@ void WriteHints(QWidget& window, TitleBar bar) {
     xcb_flush(c);
 }
 
-// Places the window at each showing, then again whenever the window manager's frame is known
-// during the next five seconds (Qt learns the frame without an event of its own, so it is
-// looked for ten times a second); after that, moves are the user's own and are left alone.
+// The frame as the window manager itself states it, in the window's own units, rounded up so that
+// a frame of one pixel at a scale of 2 still counts. Qt keeps the frame it saw first, and a
+// window manager that starts after the program frames the window without Qt learning of it.
+std::optional<FrameMargins> StatedFrame(QWidget& window) {
+    auto* x11 = IsX11() ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<FrameMargins> frame;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        const auto* e = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        const double scale = window.devicePixelRatioF();
+        const auto up = [scale](std::uint32_t px) { return static_cast<int>(std::ceil(px / scale - 1e-9)); };
+        frame = FrameMargins{up(e[0]), up(e[2]), up(e[1]), up(e[3])};  // left, right, top, bottom there
+    }
+    free(reply);
+    return frame;
+}
+
+// Places the window at each showing, then again once the window manager's frame is known, for
+// the frame counts in what lies on the screen. A window manager may frame the window late (one
+// that starts after the program, a busy machine), and no event tells of it, so the frame is
+// looked for ten times a second until the window has kept its place inside a real frame for half
+// a second; after that, moves are the user's own and are left alone.
 class Fitter : public QObject {
 public:
     Fitter(QWidget& window, TitleBar bar, QPoint designed)
@@ -68,12 +93,12 @@ public:
             case QEvent::Show:
                 if (IsX11()) WriteHints(window_, bar_);
                 Place();
-                looks_ = 0;
+                looks_ = steady_ = 0;
                 look_.start();
                 break;
             case QEvent::Move:
             case QEvent::Resize:
-                if (look_.isActive()) Settle();
+                if (look_.isActive() && Frame()) Place();
                 break;
             case QEvent::Hide: look_.stop(); break;
             default: break;
@@ -82,34 +107,43 @@ public:
     }
 
 private:
-    void Place() {
-        QScreen* screen = window_.screen();
-        if (!screen) return;
-        const QRect area = screen->availableGeometry();
+    std::optional<FrameMargins> Frame() {
+        if (auto stated = StatedFrame(window_)) return stated;
         const QRect client = window_.geometry(), frame = window_.frameGeometry();
+        if (frame == client) return std::nullopt;
+        return FrameMargins{client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                            frame.bottom() - client.bottom()};
+    }
+
+    // Moves the window to its designed place, or the nearest whole one; false if it is there.
+    bool Place() {
+        QScreen* screen = window_.screen();
+        if (!screen) return false;
         // Before its first map a window has no frame yet: count on the last one seen.
         static FrameMargins lastSeen{0, 0, 0, 0};
-        if (frame != client)
-            lastSeen = {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                        frame.bottom() - client.bottom()};
-        const FrameMargins margins = lastSeen;
+        if (auto frame = Frame()) lastSeen = *frame;
+        const QRect area = screen->availableGeometry(), client = window_.geometry();
         const ScreenPoint at = PlaceOnScreen({designed_.x(), designed_.y()}, client.width(), client.height(),
-                                             margins, {area.left(), area.top(), area.width(), area.height()});
-        if (QPoint(at.x, at.y) != client.topLeft()) window_.move(window_.pos() + QPoint(at.x, at.y) - client.topLeft());
+                                             lastSeen, {area.left(), area.top(), area.width(), area.height()});
+        if (QPoint(at.x, at.y) == client.topLeft()) return false;
+        window_.move(window_.pos() + QPoint(at.x, at.y) - client.topLeft());
+        return true;
     }
 
-    // The window manager may still answer its first placement after ours: keep to the
-    // designed place, or the nearest whole one, until the window has settled.
     void Settle() {
-        if (window_.frameGeometry() != window_.geometry()) Place();
-        if (++looks_ >= 50) look_.stop();
+        // With no window manager at all there is never a frame: a minute is enough to wait for one.
+        if (++looks_ >= kMostLooks) look_.stop();
+        if (!Frame()) return;
+        steady_ = Place() ? 0 : steady_ + 1;
+        if (steady_ >= kSteadyLooks) look_.stop();
     }
 
+    static constexpr int kSteadyLooks = 5, kMostLooks = 600;
     QWidget& window_;
     TitleBar bar_;
     QPoint designed_;
     QTimer look_;
-    int looks_ = 0;
+    int looks_ = 0, steady_ = 0;
 };
 
 // An icon with no images: the window then carries none, not the program's.

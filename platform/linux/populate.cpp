@@ -22,6 +22,7 @@ constexpr unsigned kMostThreads = 4;
 
 // What one clean-out may have written since its look, all threads together.
 constexpr std::size_t kInFlight = 32u << 20;
+constexpr std::size_t kStep = 2u << 20;
 
 std::size_t PageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
 
@@ -62,18 +63,29 @@ private:
             const std::size_t i = next_.fetch_add(1);
             if (i >= slices) return;
             const std::size_t at = i * slice_, len = std::min(slice_, size_ - at);
-            // Slices before this one are written or being written, and the figures count them
-            // as far as they are.
-            if (!RoomFor(size_ - at)) return Stop();
-            if (!Slice(data_ + at, len)) return Stop();
-            done_.fetch_add(len);
+            if (!RoomForTheRest()) return Stop();
+            // Counted as written a huge page at a time, so that a look sees little in flight.
+            for (std::size_t step = 0; step < len; step += kStep) {
+                const std::size_t n = std::min(kStep, len - step);
+                if (!Slice(data_ + at + step, n)) return Stop();
+                done_.fetch_add(n);
+            }
             if (o_.pauseMs > 0 && done_.load() < size_) ::usleep(o_.pauseMs * 1000);
         }
     }
 
-    bool RoomFor(std::size_t left) const {
-        const auto f = figures_();
-        return f && left <= LargestSafeBlock(*f);
+    // Whether all that is not yet written still fits. The figures count what is written; only
+    // what was known written before they were read is taken off, for a thread held up before
+    // its look must not count the slices others wrote meanwhile a second time, as still to
+    // come. Where others wrote more than a slice during the read, it is read again: each time
+    // a slice more is done, so this ends.
+    bool RoomForTheRest() const {
+        for (;;) {
+            const std::size_t before = done_.load();
+            const auto f = figures_();
+            if (!f) return false;
+            if (done_.load() - before <= slice_) return size_ - before <= LargestSafeBlock(*f);
+        }
     }
 
     bool Slice(unsigned char* p, std::size_t len) {

@@ -22,8 +22,9 @@ struct PopulateOptions {
 };
 
 // Populates [data, data + size) with zeroed pages, slice by slice, each thread taking the
-// next slice left. Before each slice one read of the figures: when that slice and the ones
-// after it no longer fit, it stops and says false. False too where the kernel refuses a page.
+// next slice left. Before each slice a read of the figures (again if the other threads wrote
+// more than a slice during it): when what is not yet written no longer fits, it stops and says
+// false. False too where the kernel refuses a page.
 bool PopulateGuarded(void* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& options);
 
 // Every page of [data, data + size) in physical memory and every byte 0.

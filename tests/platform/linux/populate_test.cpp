@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace ozm::platform {
@@ -64,11 +67,37 @@ TEST_P(PopulateTest, LooksBeforeEachSlice) {
     EXPECT_EQ(Populate(c.roomMiB, 1, kernel), std::make_pair(c.written, c.looks));
 }
 
-// Threads share the slices and each looks before its own; a shrinking room stops them all.
+// Threads share the slices and each looks before its own (a look the others overtook is
+// taken again); a shrinking room stops them all.
 TEST(PopulateGuarded, ThreadsLookBeforeEverySliceToo) {
-    EXPECT_EQ(Populate({1024}, 4, true), std::make_pair(true, std::size_t{8}));
+    const auto [written, looks] = Populate({1024}, 4, true);
+    EXPECT_TRUE(written);
+    EXPECT_GE(looks, 8u);
     EXPECT_FALSE(Populate({1024, 1024, 0}, 4, true).first);
     EXPECT_FALSE(Populate({1024, 1024, 0}, 4, false).first);
+}
+
+// A thread held up before its look while the others write on: the figures then show their
+// pages, which must not count again as still to come. Room for the block and 4 MiB more (the
+// most three threads can have in flight), less what is resident at each look, as a group's
+// figures would show it.
+TEST(PopulateGuarded, AThreadHeldUpSeesTheOthersPagesOnce) {
+    Mapping m(8 * MiB);
+    ASSERT_NE(m.data, MAP_FAILED);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    std::atomic<bool> first{true};
+    const FiguresReader reader = [&]() -> std::optional<MachineFigures> {
+        if (first.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::vector<unsigned char> in(m.size / page);
+        ::mincore(m.data, m.size, in.data());
+        const auto resident = static_cast<std::uint64_t>(std::count_if(in.begin(), in.end(), [](unsigned char v) { return v & 1; })) * page;
+        return MachineFigures{1024 * MiB, (64 + 12) * MiB - resident, 0, {}};
+    };
+    PopulateOptions o;
+    o.slice = 1 * MiB;
+    o.threads = 4;
+    EXPECT_TRUE(PopulateGuarded(m.data, m.size, reader, o));
+    EXPECT_TRUE(ResidentAndZero(m.data, m.size));
 }
 
 INSTANTIATE_TEST_SUITE_P(

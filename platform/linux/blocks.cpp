@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +52,21 @@ std::string FindWorker() {
 }
 
 MappedBlockSource::MappedBlockSource(Options options)
-    : options_(std::move(options)), pageSize_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {}
+    : options_(std::move(options)), pageSize_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {
+    StandBy();
+}
+
+// The one standing by sees the end of its input and goes, having taken nothing.
+MappedBlockSource::~MappedBlockSource() {
+    if (standby_.pid < 0) return;
+    CloseQuietly(standby_.hold);
+    CloseQuietly(standby_.reply);
+    Reap(standby_.pid);
+}
+
+void MappedBlockSource::StandBy() {
+    if (standby_.pid < 0 && !options_.worker.empty()) standby_ = Start();
+}
 
 std::optional<Block> MappedBlockSource::Take(std::size_t size) {
     if (size == 0) return std::nullopt;
@@ -63,9 +78,11 @@ void MappedBlockSource::Release(Block block) {
         ::munmap(block.data, block.size);
         return;
     }
-    // The worker exits on the end of its hold pipe; its memory is free once it is reaped.
+    // The worker exits on the end of its hold; its memory is free once it is reaped. The next
+    // one starts meanwhile.
     auto* held = static_cast<Held*>(block.data);
     CloseQuietly(held->hold);
+    StandBy();
     Reap(held->pid);
     delete held;
 }
@@ -88,9 +105,8 @@ std::optional<Block> MappedBlockSource::TakeHere(std::size_t size) {
     return Block{data, size};
 }
 
-std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
-    if (options_.worker.empty()) return std::nullopt;
-    std::vector<std::string> args{options_.worker, std::to_string(size)};
+MappedBlockSource::Worker MappedBlockSource::Start() const {
+    std::vector<std::string> args{options_.worker};
     if (options_.verify) args.push_back("--verify");
     if (!options_.kernelPopulate) args.push_back("--touch");
     if (options_.threads > 0) args.insert(args.end(), {"--threads", std::to_string(options_.threads)});
@@ -99,15 +115,16 @@ std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // A socket to hold by, so that the size goes to a worker that died with no SIGPIPE here.
     int hold[2], reply[2];
-    if (::pipe2(hold, O_CLOEXEC) != 0) return std::nullopt;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, hold) != 0) return {};
     if (::pipe2(reply, O_CLOEXEC) != 0) {
         CloseQuietly(hold[0]);
         CloseQuietly(hold[1]);
-        return std::nullopt;
+        return {};
     }
-    // The worker reads the hold pipe as its stdin and answers on its stdout; it starts with
-    // no signal blocked or ignored, whatever this thread has.
+    // The worker reads the hold as its stdin and answers on its stdout; it starts with no
+    // signal blocked or ignored, whatever this thread has.
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_adddup2(&files, hold[0], 0);
@@ -129,22 +146,40 @@ std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
     if (spawned != 0) {
         CloseQuietly(hold[1]);
         CloseQuietly(reply[0]);
-        return std::nullopt;
+        return {};
     }
+    return {pid, hold[1], reply[0]};
+}
+
+std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
+    // The one standing by, unless it has gone meanwhile (the out-of-memory killer's first
+    // choice even then): a new one in its place.
+    Worker w = std::exchange(standby_, Worker{});
+    if (w.pid >= 0 && ::waitpid(w.pid, nullptr, WNOHANG) != 0) {
+        CloseQuietly(w.hold);
+        CloseQuietly(w.reply);
+        w = Worker{};
+    }
+    if (w.pid < 0 && !options_.worker.empty()) w = Start();
+    if (w.pid < 0) return std::nullopt;
 
     // One byte: '+' once the block is written; anything else, or the end of the pipe
     // because the worker died, is a refusal.
+    const std::string line = std::to_string(size) + "\n";
     char answer = 0;
-    ssize_t n;
-    do n = ::read(reply[0], &answer, 1);
-    while (n < 0 && errno == EINTR);
-    CloseQuietly(reply[0]);
+    ssize_t n = ::send(w.hold, line.data(), line.size(), MSG_NOSIGNAL);
+    if (n == static_cast<ssize_t>(line.size())) {
+        do n = ::read(w.reply, &answer, 1);
+        while (n < 0 && errno == EINTR);
+    }
+    CloseQuietly(w.reply);
     if (n != 1 || answer != '+') {
-        CloseQuietly(hold[1]);
-        Reap(pid);
+        CloseQuietly(w.hold);
+        StandBy();
+        Reap(w.pid);
         return std::nullopt;
     }
-    return Block{new Held{pid, hold[1]}, size};
+    return Block{new Held{w.pid, w.hold}, size};
 }
 
 }  // namespace ozm::platform

@@ -68,25 +68,36 @@ void PrintTo(const TakeCase& c, std::ostream* os) { *os << (c.kernelPopulate ? "
 
 class TakeTest : public ::testing::TestWithParam<TakeCase> {};
 
-// A page or less in the program itself; more in a worker that holds it resident, marked as
-// the OOM killer's first choice while the program keeps its own score; release ends it.
+// A page or less in the program itself; more in the worker standing by, which holds it
+// resident, marked as the OOM killer's first choice while the program keeps its own score.
+// Release ends it and another stands by, holding nothing; none is left once the source goes.
 TEST_P(TakeTest, EveryPageResidentAndZeroWhileHeld) {
-    MappedBlockSource source(Worker(GetParam().kernelPopulate));
-    const std::string ownScore = OomScoreAdj();
-    const auto block = source.Take(GetParam().size);
-    ASSERT_TRUE(block.has_value());
-    EXPECT_EQ(block->size, GetParam().size);
-    const auto workers = Children();
-    if (GetParam().size <= kPage) {
-        EXPECT_TRUE(workers.empty());
-        EXPECT_TRUE(ResidentAndZero(block->data, block->size));
-    } else {
-        ASSERT_EQ(workers.size(), 1u);
-        EXPECT_GE(ResidentOf(workers[0]), GetParam().size);
-        EXPECT_EQ(OomScoreAdj(std::to_string(workers[0])), "1000\n");
+    std::vector<pid_t> after;
+    {
+        MappedBlockSource source(Worker(GetParam().kernelPopulate));
+        const std::string ownScore = OomScoreAdj();
+        const auto standing = Children();
+        ASSERT_EQ(standing.size(), 1u);
+        const auto block = source.Take(GetParam().size);
+        ASSERT_TRUE(block.has_value());
+        EXPECT_EQ(block->size, GetParam().size);
+        EXPECT_EQ(Children(), standing);
+        if (GetParam().size <= kPage) {
+            EXPECT_TRUE(ResidentAndZero(block->data, block->size));
+            EXPECT_LT(ResidentOf(standing[0]), 16 * MiB);
+        } else {
+            EXPECT_GE(ResidentOf(standing[0]), GetParam().size);
+            EXPECT_EQ(OomScoreAdj(std::to_string(standing[0])), "1000\n");
+        }
+        EXPECT_EQ(OomScoreAdj(), ownScore);
+        source.Release(*block);
+        after = Children();
+        ASSERT_EQ(after.size(), 1u);
+        if (GetParam().size > kPage) {
+            EXPECT_NE(after[0], standing[0]);
+        }
+        EXPECT_LT(ResidentOf(after[0]), 16 * MiB);
     }
-    EXPECT_EQ(OomScoreAdj(), ownScore);
-    source.Release(*block);
     EXPECT_TRUE(Children().empty());
 }
 
@@ -102,26 +113,42 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TakeTest,
 TEST(MappedBlockSource, NoWorkerOrADeadOneIsARefusal) {
     EXPECT_EQ(MappedBlockSource(Worker()).Take(0), std::nullopt);
     for (const char* worker : {"", "/nonexistent/ozmirel-worker", "/bin/false", "/bin/true"}) {
-        auto o = Worker();
-        o.worker = worker;
-        MappedBlockSource source(o);
-        EXPECT_EQ(source.Take(8 * MiB), std::nullopt) << worker;
+        {
+            auto o = Worker();
+            o.worker = worker;
+            MappedBlockSource source(o);
+            EXPECT_EQ(source.Take(8 * MiB), std::nullopt) << worker;
+            EXPECT_EQ(source.Take(8 * MiB), std::nullopt) << worker;
+            // A block the program takes itself does not need the worker.
+            const auto tiny = source.Take(1);
+            ASSERT_TRUE(tiny.has_value()) << worker;
+            source.Release(*tiny);
+        }
         EXPECT_TRUE(Children().empty()) << worker;
-        // A block the program takes itself does not need the worker.
-        const auto tiny = source.Take(1);
-        ASSERT_TRUE(tiny.has_value()) << worker;
-        source.Release(*tiny);
     }
 }
 
-TEST(MappedBlockSource, AWorkerKilledWhileItHoldsIsStillReleased) {
-    MappedBlockSource source(Worker());
-    const auto block = source.Take(8 * MiB);
-    ASSERT_TRUE(block.has_value());
-    const auto workers = Children();
-    ASSERT_EQ(workers.size(), 1u);
-    ::kill(workers[0], SIGKILL);
-    source.Release(*block);
+// Killed while it holds, or while it stands by: the program reaps it, and the next take is
+// the work of a new one.
+TEST(MappedBlockSource, AKilledWorkerIsReapedAndReplaced) {
+    {
+        MappedBlockSource source(Worker());
+        const auto block = source.Take(8 * MiB);
+        ASSERT_TRUE(block.has_value());
+        const auto holding = Children();
+        ASSERT_EQ(holding.size(), 1u);
+        ::kill(holding[0], SIGKILL);
+        source.Release(*block);
+        const auto standing = Children();
+        ASSERT_EQ(standing.size(), 1u);
+        EXPECT_NE(standing[0], holding[0]);
+        ::kill(standing[0], SIGKILL);
+        ::usleep(50 * 1000);
+        const auto again = source.Take(8 * MiB);
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(Children().size(), 1u);
+        source.Release(*again);
+    }
     EXPECT_TRUE(Children().empty());
 }
 
@@ -135,10 +162,13 @@ TEST(MappedBlockSource, SignalsDoNotCutTakeOrReleaseShort) {
         ::setitimer(ITIMER_REAL, &every, nullptr);
         auto o = Worker();
         o.pauseMs = 20;
-        MappedBlockSource source(o);
-        const auto block = source.Take(64 * MiB);
-        std::string r = block ? "granted" : "refused";
-        if (block) source.Release(*block);
+        std::string r;
+        {
+            MappedBlockSource source(o);
+            const auto block = source.Take(64 * MiB);
+            r = block ? "granted" : "refused";
+            if (block) source.Release(*block);
+        }
         const itimerval off{};
         ::setitimer(ITIMER_REAL, &off, nullptr);
         return r + (Children().empty() ? ", reaped" : ", left running");

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -32,30 +35,22 @@ std::size_t SliceFor(unsigned threads) {
     return std::max(kHuge, kInFlight / threads / kHuge * kHuge);
 }
 
+}  // namespace
+
+// One block's writing, shared by the threads of a crew.
 class Populator {
 public:
-    Populator(unsigned char* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& o)
+    Populator(unsigned char* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& o,
+              unsigned threads)
         : data_(data),
           size_(size),
           figures_(figures),
           o_(o),
-          threads_(std::max(1u, o.threads)),
-          slice_(o.slice > 0 ? o.slice : SliceFor(threads_)),
+          slice_(o.slice > 0 ? o.slice : SliceFor(threads)),
           kernel_(o.kernelPopulate) {}
 
-    bool Run() {
-        std::vector<std::thread> helpers;
-        try {
-            for (unsigned i = 1; i < threads_; ++i) helpers.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
-            // No more threads to be had: those there are write the block.
-        }
-        Work();
-        for (auto& t : helpers) t.join();
-        return !stop_.load();
-    }
+    bool Written() const { return !stop_.load(); }
 
-private:
     void Work() {
         const std::size_t slices = (size_ + slice_ - 1) / slice_;
         for (;;) {
@@ -112,18 +107,67 @@ private:
     const std::size_t size_;
     const FiguresReader& figures_;
     const PopulateOptions& o_;
-    const unsigned threads_;
     const std::size_t slice_;
     std::atomic<bool> kernel_;
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> next_{0}, done_{0};
 };
 
-}  // namespace
+PopulateCrew::PopulateCrew(unsigned threads) {
+    try {
+        for (unsigned i = 1; i < std::max(1u, threads); ++i) helpers_.emplace_back([this] { Help(); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: those there are write the block.
+    }
+}
+
+PopulateCrew::~PopulateCrew() {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        ending_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : helpers_) t.join();
+}
+
+void PopulateCrew::Help() {
+    // The thread's own malloc arena, made now rather than at the first look of a block.
+    void* volatile warm = std::malloc(64);
+    std::free(warm);
+    std::unique_lock<std::mutex> lock(m_);
+    for (unsigned seen = 0;;) {
+        wake_.wait(lock, [&] { return ending_ || round_ != seen; });
+        if (ending_) return;
+        seen = round_;
+        Populator* job = job_;
+        lock.unlock();
+        job->Work();
+        lock.lock();
+        if (--working_ == 0) finished_.notify_one();
+    }
+}
+
+bool PopulateCrew::Populate(void* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& o) {
+    if (size == 0) return true;
+    const auto helpers = static_cast<unsigned>(helpers_.size());
+    Populator job(static_cast<unsigned char*>(data), size, figures, o, helpers + 1);
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        job_ = &job;
+        working_ = helpers;
+        ++round_;
+    }
+    wake_.notify_all();
+    job.Work();
+    std::unique_lock<std::mutex> lock(m_);
+    finished_.wait(lock, [&] { return working_ == 0; });
+    job_ = nullptr;
+    return job.Written();
+}
 
 bool PopulateGuarded(void* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& options) {
     if (size == 0) return true;
-    return Populator(static_cast<unsigned char*>(data), size, figures, options).Run();
+    return PopulateCrew(options.threads).Populate(data, size, figures, options);
 }
 
 bool ResidentAndZero(const void* data, std::size_t size) {

@@ -2,9 +2,13 @@
 // The clean-out worker's job: bring every page of a fresh mapping into memory, looking at the
 // room again before each slice, so that a neighbour that grows meanwhile meets a refusal
 // rather than the out-of-memory killer.
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "guard.h"
 
@@ -26,6 +30,31 @@ struct PopulateOptions {
 // more than a slice during it): when what is not yet written no longer fits, it stops and says
 // false. False too where the kernel refuses a page.
 bool PopulateGuarded(void* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& options);
+
+class Populator;
+
+// The threads that write blocks, started ahead of the block: a worker standing by has them
+// ready, so that a take does not wait for threads to start. The calling thread is one of them.
+class PopulateCrew {
+public:
+    explicit PopulateCrew(unsigned threads);
+    ~PopulateCrew();
+    PopulateCrew(const PopulateCrew&) = delete;
+    PopulateCrew& operator=(const PopulateCrew&) = delete;
+
+    // As PopulateGuarded, with this crew's threads (options.threads aside).
+    bool Populate(void* data, std::size_t size, const FiguresReader& figures, const PopulateOptions& options);
+
+private:
+    void Help();
+
+    std::mutex m_;
+    std::condition_variable wake_, finished_;
+    Populator* job_ = nullptr;
+    unsigned round_ = 0, working_ = 0;
+    bool ending_ = false;
+    std::vector<std::thread> helpers_;
+};
 
 // Every page of [data, data + size) in physical memory and every byte 0.
 bool ResidentAndZero(const void* data, std::size_t size);

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     // Marked before the first page is claimed: the kernel may have to choose while we write.
     WriteWholeFile("/proc/self/oom_score_adj", "1000");
     const auto room = RoomReader::ForThisProcess();
+    PopulateCrew crew(populate.threads);
     if (standing) {
         if (!(size = SizeLine())) return 0;  // the program went without a clean-out
     }
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED) return Refuse();
     ::madvise(data, bytes, MADV_HUGEPAGE);  // fewer faults and page tables; fine if refused
-    if (!PopulateGuarded(data, bytes, figures, populate)) return Refuse();
+    if (!crew.Populate(data, bytes, figures, populate)) return Refuse();
     if (verify && !ResidentAndZero(data, bytes)) return Refuse();
     if (Answer('+') != 0) return 1;
     WaitForTheEndOfInput();

@@ -23,6 +23,11 @@ double Luminance(Rgb c) {
 
 }  // namespace
 
+FrameMargins FrameFromExtents(const std::uint32_t (&extents)[4], double scale) {
+    const auto up = [scale](std::uint32_t px) { return static_cast<int>(std::ceil(px / scale - 1e-9)); };
+    return {up(extents[0]), up(extents[2]), up(extents[1]), up(extents[3])};
+}
+
 ScreenPoint PlaceOnScreen(ScreenPoint designed, int clientWidth, int clientHeight, FrameMargins frame,
                           ScreenBox area) {
     return {Clamp(designed.x, frame.left, clientWidth, frame.right, area.left, area.width),

@@ -16,6 +16,11 @@ struct FrameMargins {
     int left, top, right, bottom;
 };
 
+// The frame a window manager states in _NET_FRAME_EXTENTS (left, right, top, bottom, in device
+// pixels) in the window's own units at `scale`, rounded up so that one pixel at 2x still counts.
+//   {1, 1, 20, 1} at 2 -> left 1, top 10, right 1, bottom 1
+FrameMargins FrameFromExtents(const std::uint32_t (&extents)[4], double scale);
+
 // Where the client area's top-left goes so the whole framed window lies on `area`: the designed
 // place where it fits, else moved the least distance needed. A window larger than the area
 // keeps its title bar and left edge on it.

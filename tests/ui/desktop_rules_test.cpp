@@ -34,6 +34,29 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"larger than the screen: title bar and left edge stay", {365, 329}, 391, 168, {1, 21, 1, 1},
                   {0, 0, 300, 150}, {1, 21}}));
 
+// _NET_FRAME_EXTENTS lists left, right, top, bottom; at a scale a part of a pixel is a whole one.
+TEST(Frame, FromTheExtentsTheWindowManagerStates) {
+    struct {
+        std::uint32_t extents[4];
+        double scale;
+        FrameMargins expected;
+    } cases[] = {
+        {{1, 1, 20, 1}, 1.0, {1, 20, 1, 1}},  // openbox
+        {{1, 1, 20, 1}, 2.0, {1, 10, 1, 1}},
+        {{2, 3, 25, 4}, 1.0, {2, 25, 3, 4}},
+        {{3, 5, 25, 7}, 2.0, {2, 13, 3, 4}},
+        {{4, 4, 30, 6}, 1.5, {3, 20, 3, 4}},
+        {{0, 0, 0, 0}, 2.0, {0, 0, 0, 0}},  // no decorations
+    };
+    for (const auto& c : cases) {
+        const FrameMargins got = FrameFromExtents(c.extents, c.scale);
+        EXPECT_EQ(got.left, c.expected.left) << c.scale;
+        EXPECT_EQ(got.top, c.expected.top) << c.scale;
+        EXPECT_EQ(got.right, c.expected.right) << c.scale;
+        EXPECT_EQ(got.bottom, c.expected.bottom) << c.scale;
+    }
+}
+
 TEST(Contrast, RatiosOfKnownPairs) {
     EXPECT_NEAR(ContrastRatio(0x000000, 0xFFFFFF), 21.0, 0.01);
     EXPECT_NEAR(ContrastRatio(0xC0C0C0, 0xC0C0C0), 1.0, 0.001);
@@ -50,6 +73,9 @@ TEST(Contrast, TextOnTheLabelGreyFallsBackToBlackWhereItWouldNotRead) {
         {0xEEEEEC, 0x000000},  // a dark style's near-white: 1.6:1
         {0xFFFFFF, 0x000000},
         {0x7F7F7F, 0x000000},  // mid grey: about 2.4:1
+        {0x696969, 0x000000},  // 3.0:1, enough for large text only
+        {0x505050, 0x000000},  // 4.43:1, just short
+        {0x4F4F4F, 0x4F4F4F},  // 4.50:1, just enough
     };
     for (const auto& c : cases) EXPECT_EQ(ReadableOn(0xC0C0C0, c.preferred), c.expected) << std::hex << c.preferred;
 }

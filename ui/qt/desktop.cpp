@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -53,8 +52,7 @@ void WriteHints(QWidget& window, TitleBar bar) {
     xcb_flush(c);
 }
 
-// The frame as the window manager itself states it, in the window's own units, rounded up so that
-// a frame of one pixel at a scale of 2 still counts. Qt keeps the frame it saw first, and a
+// The frame as the window manager itself states it. Qt keeps the frame it saw first, and a
 // window manager that starts after the program frames the window without Qt learning of it.
 std::optional<FrameMargins> StatedFrame(QWidget& window) {
     auto* x11 = IsX11() ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -65,10 +63,9 @@ std::optional<FrameMargins> StatedFrame(QWidget& window) {
         c, xcb_get_property(c, 0, id, Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
     std::optional<FrameMargins> frame;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
-        const auto* e = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        const double scale = window.devicePixelRatioF();
-        const auto up = [scale](std::uint32_t px) { return static_cast<int>(std::ceil(px / scale - 1e-9)); };
-        frame = FrameMargins{up(e[0]), up(e[2]), up(e[1]), up(e[3])};  // left, right, top, bottom there
+        std::uint32_t extents[4];
+        std::memcpy(extents, xcb_get_property_value(reply), sizeof extents);
+        frame = FrameFromExtents(extents, window.devicePixelRatioF());
     }
     free(reply);
     return frame;

@@ -103,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         DirsCase{"EscapedMountPoint", "0::/a\n",
                  "30 24 0:26 / /mnt/my\\040cgroups rw - cgroup2 cgroup2 rw\n",
                  {{"/mnt/my cgroups/a", "/mnt/my cgroups", true}}},
+        DirsCase{"EscapeEndsTheMountPoint", "0::/a\n",
+                 "30 24 0:26 / /mnt/cg\\040 rw - cgroup2 cgroup2 rw\n",
+                 {{"/mnt/cg /a", "/mnt/cg ", true}}},
         DirsCase{"FirstMountOnly", "0::/a\n",
                  "30 24 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
                  "31 24 0:26 / /elsewhere rw - cgroup2 cgroup2 rw\n",

@@ -126,9 +126,10 @@ TEST(ResidentAndZero, SeesAnUntouchedPageAndANonZeroByte) {
     EXPECT_FALSE(ResidentAndZero(m.data, m.size));
 }
 
-TEST(PopulateThreads, SomeAndNotMoreThanOnline) {
-    EXPECT_GE(PopulateThreads(), 1u);
-    EXPECT_LE(static_cast<long>(PopulateThreads()), ::sysconf(_SC_NPROCESSORS_ONLN));
+// One per online processor up to four, where the kernel's populate stops scaling.
+TEST(PopulateThreads, OnePerProcessorUpToTheKnee) {
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    EXPECT_EQ(static_cast<long>(PopulateThreads()), std::clamp(online, 1L, 4L)) << online << " online";
 }
 
 }  // namespace

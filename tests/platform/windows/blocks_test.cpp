@@ -95,6 +95,14 @@ TEST(VirtualBlockSource, EveryWriterThreadBringsInAllOfItsSlice) {
     }
 }
 
+// One writer per processor up to eight, where Wine's page faults stop scaling.
+TEST(VirtualBlockSource, WritersPerProcessorUpToTheKnee) {
+    const struct {
+        unsigned processors, writers;
+    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {7, 7}, {8, 8}, {9, 8}, {15, 8}, {64, 8}};
+    for (const auto& c : cases) EXPECT_EQ(WriterThreadsFor(c.processors), c.writers) << c.processors;
+}
+
 TEST(VirtualBlockSource, ReleaseGivesTheAddressRangeBack) {
     auto source = MakeBlockSource();
     const auto block = source->Take(8 * 1024 * 1024);

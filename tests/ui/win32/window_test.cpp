@@ -12,7 +12,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "import_swap.h"
 #include "tests/support/designed_places.h"
 #include "tests/support/fakes.h"
 #include "ui/win32/ids.h"
@@ -375,6 +378,24 @@ TEST_F(Win32Program, Timer1TicksOnItsOwnWhileTheMainWindowIsHidden) {
     EXPECT_GT(memory.calls, before);
     EXPECT_EQ(Caption(id::L2), "Свободно:   104 752 Кб. ( 38% ).");
     EXPECT_FALSE(::IsWindowVisible(Main()));
+}
+
+std::vector<std::pair<UINT_PTR, UINT>> timersSet;
+decltype(&::SetTimer) systemSetTimer = nullptr;
+UINT_PTR WINAPI RecordTimer(HWND hwnd, UINT_PTR timer, UINT elapse, TIMERPROC proc) {
+    timersSet.emplace_back(timer, elapse);
+    return systemSetTimer(hwnd, timer, elapse, proc);
+}
+
+// The figures are refreshed once a second: Timer1's period as the system is asked for it.
+TEST_F(Win32Program, Timer1ComesOnceASecond) {
+    program.reset();
+    timersSet.clear();
+    test::ImportSwap swap("user32.dll", "SetTimer", reinterpret_cast<void*>(&RecordTimer));
+    ASSERT_TRUE(swap.Found()) << "the test program imports no SetTimer";
+    systemSetTimer = reinterpret_cast<decltype(&::SetTimer)>(swap.Original());
+    ASSERT_TRUE(Start(program));
+    EXPECT_EQ(timersSet, (std::vector<std::pair<UINT_PTR, UINT>>{{id::Timer1, 1000}}));
 }
 
 TEST_F(Win32Program, CleanTakesTheBlockAndBeepsByClickAndBySpace) {

@@ -59,8 +59,9 @@ std::optional<FrameMargins> StatedFrame(QWidget& window) {
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c) return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());
+    static const xcb_atom_t extentsAtom = Atom(c, "_NET_FRAME_EXTENTS");  // the program's one connection
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        c, xcb_get_property(c, 0, id, extentsAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
     std::optional<FrameMargins> frame;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
         std::uint32_t extents[4];
@@ -89,13 +90,14 @@ public:
         switch (event->type()) {
             case QEvent::Show:
                 if (IsX11()) WriteHints(window_, bar_);
-                Place();
+                Place(Frame());
                 looks_ = steady_ = 0;
                 look_.start();
                 break;
             case QEvent::Move:
             case QEvent::Resize:
-                if (look_.isActive() && Frame()) Place();
+                if (look_.isActive())
+                    if (const auto frame = Frame()) Place(frame);
                 break;
             case QEvent::Hide: look_.stop(); break;
             default: break;
@@ -112,13 +114,14 @@ private:
                             frame.bottom() - client.bottom()};
     }
 
-    // Moves the window to its designed place, or the nearest whole one; false if it is there.
-    bool Place() {
+    // Moves the window to its designed place in `frame`, or the nearest whole one; false if it
+    // is there.
+    bool Place(const std::optional<FrameMargins>& frame) {
         QScreen* screen = window_.screen();
         if (!screen) return false;
         // Before its first map a window has no frame yet: count on the last one seen.
         static FrameMargins lastSeen{0, 0, 0, 0};
-        if (auto frame = Frame()) lastSeen = *frame;
+        if (frame) lastSeen = *frame;
         const QRect area = screen->availableGeometry(), client = window_.geometry();
         const ScreenPoint at = PlaceOnScreen({designed_.x(), designed_.y()}, client.width(), client.height(),
                                              lastSeen, {area.left(), area.top(), area.width(), area.height()});
@@ -130,8 +133,9 @@ private:
     void Settle() {
         // With no window manager at all there is never a frame: a minute is enough to wait for one.
         if (++looks_ >= kMostLooks) look_.stop();
-        if (!Frame()) return;
-        steady_ = Place() ? 0 : steady_ + 1;
+        const auto frame = Frame();
+        if (!frame) return;
+        steady_ = Place(frame) ? 0 : steady_ + 1;
         if (steady_ >= kSteadyLooks) look_.stop();
     }
 

@@ -49,6 +49,9 @@ public:
     // A zero-filled block whose every page is resident on return, or nothing when it cannot be had.
     virtual std::optional<Block> Take(std::size_t size) = 0;
     virtual void Release(Block block) = 0;
+    // Gets ready for the next take, where the source can; the program calls it once its
+    // window shows, so that nothing it needs to start is spent before.
+    virtual void GetReady() {}
 };
 
 class Sound {

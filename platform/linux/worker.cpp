@@ -120,8 +120,12 @@ int RunWorker(int argc, char** argv) {
     void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED) return Refuse();
     ::madvise(data, bytes, MADV_HUGEPAGE);  // fewer faults and page tables; fine if refused
-    if (!crew.Populate(data, bytes, figures, populate)) return Refuse();
-    if (verify && !ResidentAndZero(data, bytes)) return Refuse();
+    // A refused block goes back before the answer: at a group's limit even the answer needs
+    // memory.
+    if (!crew.Populate(data, bytes, figures, populate) || (verify && !ResidentAndZero(data, bytes))) {
+        ::munmap(data, bytes);
+        return Refuse();
+    }
     if (Answer('+') != 0) return 1;
     WaitForTheEndOfInput();
     return 0;  // the block goes with the process

@@ -31,9 +31,14 @@
 namespace ozm::platform {
 namespace {
 
+using ozm::testing::Children;
+using ozm::testing::Gone;
 using ozm::testing::ReadFile;
+using ozm::testing::ResidentOf;
 using ozm::testing::RunInChild;
+using ozm::testing::State;
 using ozm::testing::StatusBytes;
+using ozm::testing::Within;
 
 constexpr std::size_t MiB = 1024 * 1024;
 const std::size_t kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -45,46 +50,6 @@ MappedBlockSource::Options Worker(bool kernelPopulate = true) {
     o.verify = true;
     o.kernelPopulate = kernelPopulate;
     return o;
-}
-
-// The children of a process (this one by default), from /proc.
-std::vector<pid_t> Children(pid_t parent = ::getpid()) {
-    std::vector<pid_t> pids;
-    DIR* d = ::opendir("/proc");
-    while (const dirent* e = d ? ::readdir(d) : nullptr) {
-        const std::string status = ReadFile(("/proc/" + std::string(e->d_name) + "/status").c_str());
-        const std::size_t at = status.find("\nPPid:\t");
-        if (at != std::string::npos && std::stol(status.substr(at + 7)) == parent)
-            pids.push_back(static_cast<pid_t>(std::stol(e->d_name)));
-    }
-    if (d) ::closedir(d);
-    return pids;
-}
-
-// The state letter of /proc/PID/stat ('S', 'T', 'Z', ...), or 0 where there is no such process.
-char State(pid_t pid) {
-    const std::string stat = ReadFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
-    const std::size_t at = stat.rfind(')');
-    return at == std::string::npos || at + 2 >= stat.size() ? 0 : stat[at + 2];
-}
-
-// Dead: no longer there, or a zombie that holds nothing.
-bool Gone(pid_t pid) { return State(pid) == 0 || State(pid) == 'Z'; }
-
-// Polls until the condition holds or the limit passes; whether it held.
-bool Within(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-std::size_t ResidentOf(pid_t pid) {
-    const std::string status = ReadFile(("/proc/" + std::to_string(pid) + "/status").c_str());
-    const std::size_t at = status.find("\nVmRSS:");
-    return at == std::string::npos ? 0 : std::stoull(status.substr(at + 7)) * 1024;
 }
 
 std::string OomScoreAdj(const std::string& pid = "self") {

@@ -15,9 +15,9 @@ namespace ozm::platform {
 std::string FindWorker();
 
 // How long a worker may take to answer for a block of `size` bytes, and to be gone once it is
-// let go: `floor`, plus a second for each GiB. The kernel populates a GiB in about 0.1 s with
-// one thread (bench/cleanout_bench), so this allows ten times that, for a machine that must
-// first push other programs' pages out.
+// let go: `floor`, plus a second for each GiB, which is ten times what the kernel's populate
+// takes with one thread (bench/cleanout_bench), for a machine that must first push other
+// programs' pages out.
 std::chrono::milliseconds WorkerDeadline(std::size_t size, std::chrono::milliseconds floor);
 
 // Blocks from anonymous private mappings, every page resident and zero on return. A block of
@@ -54,7 +54,9 @@ public:
 
 private:
     // A started worker: its pid, the socket it reads (the size, then the hold) and the pipe
-    // it answers on, which stays open until it exits.
+    // it answers on, which stays open until it exits. A take is one block asked of a worker:
+    // the size sent, the block written, the answer read. The block a worker holds stays
+    // resident until the program closes the hold, and goes with the worker.
     struct Worker {
         pid_t pid = -1;
         int hold = -1, reply = -1;

@@ -39,10 +39,11 @@ bool ReapNow(pid_t pid) {
 }
 
 // The state letter of /proc/PID/stat: 'S', 'R', 'D', 'T' (stopped), 't' (stopped by a
-// debugger), 'Z' (dead); 0 where there is no such process.
+// debugger), 'Z' (dead); '?' where it cannot be read (no descriptor left to read it with),
+// 0 where there is no such process.
 char StateOf(pid_t pid) {
     const auto stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
-    if (!stat) return 0;
+    if (!stat) return ::kill(pid, 0) == 0 ? '?' : 0;
     // "pid (name) S ...": the name may hold anything, the state follows its last ')'.
     const std::size_t at = stat->rfind(')');
     return at == std::string::npos || at + 2 >= stat->size() ? 0 : (*stat)[at + 2];
@@ -50,7 +51,8 @@ char StateOf(pid_t pid) {
 
 bool Stopped(char state) { return state == 'T' || state == 't'; }
 
-// A worker that is stopped or already dead will never answer.
+// A worker that is stopped or already dead will never answer. One whose state cannot be read
+// is given its chance: its deadline still holds.
 bool Usable(pid_t pid) {
     const char state = StateOf(pid);
     return state != 0 && !Stopped(state) && state != 'Z' && state != 'X';

@@ -20,7 +20,7 @@ chmod 755 "$work"
 # A user id that names no one and runs nothing.
 for _ in $(seq 20); do
   user=$((61000 + RANDOM % 3000))
-  getent passwd "$user" >/dev/null || [ -n "$(ps -o pid= -U "$user")" ] || break
+  getent passwd "$user" >/dev/null || grep -qs "^Uid:[[:space:]]*$user[[:space:]]" /proc/[0-9]*/status || break
 done
 pids=()
 cleanup() {

@@ -38,10 +38,10 @@ main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ozmirel 1\.3beta$
 sleep 1.5
 check_window "$main" main || exit 1
 
-# sl lies at (8,136)-(145,161) with its thumb at the right end: a click 20 px down, near its left
-# end, below the groove the style draws, pages the thumb left.
+# sl lies at (8,136)-(145,161) with its thumb at one end: a click 20 px down its middle, below
+# the groove a style draws, pages the thumb towards it.
 slider=$(import -window "$main" -crop 137x25+8+136 +repage -depth 8 rgb:- 2>/dev/null | md5sum)
-xdotool mousemove --window "$main" 28 156 click 1
+xdotool mousemove --window "$main" 76 156 click 1
 sleep 0.5
 [ "$(import -window "$main" -crop 137x25+8+136 +repage -depth 8 rgb:- 2>/dev/null | md5sum)" != "$slider" ] ||
   fail "a click 20 px down the slider left its thumb where it was"

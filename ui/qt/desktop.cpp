@@ -134,7 +134,8 @@ private:
         if (!handle) return;
         watching_ = true;
         const auto refit = [this] {
-            KeepFramePlace(true);
+            // Still being placed the first time, it stays held to its designed place.
+            if (frameAt_ || !look_.isActive()) KeepFramePlace(true);
             if (!window_.isVisible()) return;  // fitted at the next showing
             Place(Frame());
             looks_ = steady_ = 0;

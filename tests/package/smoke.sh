@@ -5,7 +5,8 @@
 # the slider moves its thumb; moved by the user, then About, which shows the logo from the
 # program's own resources at its place with a bare title bar, and OK, the main window comes back
 # where it was left; Exit is heard (the display's bell) and ends the program within a second.
-# SMOKE_WM=none: the same with no window manager at all.
+# SMOKE_WM=none: the same with no window manager at all. SMOKE_EXIT=refused: the slider at its
+# end first, an amount whose block is too large to be counted, so Exit sounds the error sound.
 set -uo pipefail
 fail() { echo "smoke: $*" >&2; exit 1; }
 shots=${SMOKE_SHOTS:-$(mktemp -d)}
@@ -71,6 +72,14 @@ xdotool search --onlyvisible --name '^Ozmirel 1\.3beta$' >/dev/null 2>&1 || fail
 back=$(place "$main")
 [ "$back" = "$moved" ] || fail "About and OK put the main window at $back, not where it was left ($moved)"
 
+sounds=1
+if [ "${SMOKE_EXIT:-}" = refused ]; then
+  xdotool mousemove --window "$main" 76 148 click 1 key End
+  sleep 0.5
+  # The error sound: the Critical Stop sound, one bell under Wine; on Linux two bells.
+  case $1 in *wine-run.sh) ;; *) sounds=2 ;; esac
+fi
+
 # Command3 ("Выход") at the middle of (296,120)-(377,145): clean-out, beep, end.
 rung=$(wc -l <"$bells")
 clicked=$(date +%s%N)
@@ -84,7 +93,7 @@ status=$?
 took=$(( (ended - clicked) / 1000000 ))
 sleep 0.5  # the watcher writes its line after the server's notice
 heard=$(( $(wc -l <"$bells") - rung ))
-[ "$heard" -ge 1 ] || fail "Exit ended the program in $took ms with no bell"
+[ "$heard" -ge "$sounds" ] || fail "Exit ended the program in $took ms with $heard bell(s), not $sounds"
 [ "$took" -le 1000 ] || fail "Exit took $took ms to end the program"
 kill "$watch" 2>/dev/null
 trap - EXIT

@@ -13,6 +13,7 @@ namespace {
 // line at the nearest point along it, over the thumb where the thumb stands.
 class WholeAreaTakesPress : public QProxyStyle {
 public:
+    using QProxyStyle::QProxyStyle;
     SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex* option, const QPoint& at,
                                      const QWidget* widget) const override {
         QPoint on = at;
@@ -29,9 +30,9 @@ public:
 ClickSlider::ClickSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setFocusPolicy(Qt::StrongFocus);
     setTickPosition(QSlider::TicksBelow);
-    auto* style = new WholeAreaTakesPress;
-    style->setParent(this);
-    setStyle(style);
+    auto* whole = new WholeAreaTakesPress(style()->name());  // over the application's own style
+    whole->setParent(this);
+    setStyle(whole);
 }
 
 void ClickSlider::mousePressEvent(QMouseEvent* event) {

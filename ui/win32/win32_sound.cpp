@@ -23,13 +23,17 @@ void Win32Sound::ErrorBeep() {
     ::MessageBeep(MB_ICONHAND);
 }
 
-// A sound asked for asynchronously need not outlive the process that asked for it. The wait lets
-// the window system deliver what is queued for the display (Wine's bell among it) and takes no
-// message off the queue: no handler of the program runs.
+// A sound asked for asynchronously need not outlive the process that asked for it. The first
+// wait lets the window system deliver what is queued for the display (Wine's bell among it) and
+// takes no message off the queue, so no handler of the program runs; it may return early.
 void Win32Sound::Finish() {
     if (!asked_) return;
-    const DWORD gone = ::GetTickCount() - *asked_;
-    if (gone < kSoundLength) ::MsgWaitForMultipleObjectsEx(0, nullptr, kSoundLength - gone, 0, 0);
+    const auto left = [this] {
+        const DWORD gone = ::GetTickCount() - *asked_;
+        return gone < kSoundLength ? kSoundLength - gone : 0;
+    };
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, left(), 0, 0);
+    if (const DWORD rest = left()) ::Sleep(rest);
 }
 
 }  // namespace ozm::win32

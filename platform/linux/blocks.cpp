@@ -231,7 +231,9 @@ std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
 }
 
 void MappedBlockSource::WaitForEnd(Worker& w, std::chrono::milliseconds deadline) {
-    if (Stopped(StateOf(w.pid))) return Kill(w);
+    // A stopped one would not go before its deadline: it goes now, and its end is waited for
+    // as any other's.
+    if (Stopped(StateOf(w.pid))) ::kill(w.pid, SIGKILL);
     const auto until = Clock::now() + deadline;
     // Its answer pipe ends as it exits, after its memory has gone back to the system.
     char buf[64];

@@ -291,20 +291,19 @@ TEST(MappedBlockSource, AStoppedWorkerIsNeverWaitedFor) {
 
     // 128 MiB in four slices: stopped once the first is written.
     constexpr std::int32_t kAmount128MiB = 110741;
+    std::vector<pid_t> live;
+    for (pid_t pid : Children())
+        if (!Gone(pid)) live.push_back(pid);
+    ASSERT_EQ(live.size(), 1u) << "the new one standing by";
     pid_t stopped = -1;
-    std::thread stopper([&] {
-        Within(10s, [&] {
-            for (pid_t pid : Children())
-                if (ResidentOf(pid) >= 32 * MiB) stopped = pid;
-            return stopped > 0;
-        });
-        if (stopped > 0) ::kill(stopped, SIGSTOP);
-    });
     std::string midTake;
     {
-        const auto kids = Children();
-        ASSERT_EQ(kids.size(), 1u);
-        Watchdog dog(kids[0]);
+        Watchdog dog(live[0]);
+        std::thread stopper([&] {
+            if (!Within(10s, [&] { return ResidentOf(live[0]) >= 32 * MiB; })) return;
+            stopped = live[0];
+            ::kill(stopped, SIGSTOP);
+        });
         midTake = CleanWith(source, kAmount128MiB, sound);
         stopper.join();
     }

@@ -42,10 +42,10 @@ bells() { grep -c '^bell' "$work/bells"; }
 # its worker beside it.
 attempt() {
   local name=$1 u=$2 n=$3 with=$4 dir="$work/$1"
-  mkdir -p "$dir/home" && cp "$program" "$dir/ozmirel"
+  mkdir -p "$dir/home/run" && chmod 700 "$dir/home/run" && cp "$program" "$dir/ozmirel"
   [ "$with" = yes ] && cp "$worker" "$dir/ozmirel-worker"
   chown -R "$user:$user" "$dir"
-  setpriv --reuid="$user" --regid="$user" --clear-groups -- env -i DISPLAY="$DISPLAY" HOME="$dir/home" \
+  setpriv --reuid="$user" --regid="$user" --clear-groups -- env -i DISPLAY="$DISPLAY" HOME="$dir/home" XDG_RUNTIME_DIR="$dir/home/run" \
     PATH=/usr/bin:/bin QT_QPA_PLATFORM=xcb bash -c "ulimit -u $u && ulimit -n $n && exec '$dir/ozmirel'" \
     > "$dir/log" 2>&1 3<&- &
   local pid=$!
@@ -74,7 +74,8 @@ attempt() {
     before=$(bells)
     if [ $click = 3 ]; then xdotool mousemove --window "$main" 336 132 click 1
     else xdotool mousemove --window "$main" 336 36 click 1; fi
-    for _ in $(seq 100); do [ "$(bells)" -gt "$before" ] && break; sleep 0.1; done
+    # A refusal may wait out a worker's deadline (5 seconds and more) before it sounds.
+    for _ in $(seq 300); do [ "$(bells)" -gt "$before" ] && break; sleep 0.1; done
     sleep 0.5
     after=$(bells)
     [ "$after" -gt "$before" ] || { echo "$name: click $click made no sound"; kill -9 $pid; return 1; }

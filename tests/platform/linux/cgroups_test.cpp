@@ -621,6 +621,11 @@ std::string WorkerAnswer(const std::string& input, std::chrono::milliseconds lim
 // that passes the limit. The worker answers '-', and the clean-out sounds the error sound.
 TEST(CgroupPopulate, ASliceTheKernelRefusesIsARefusedBlock) {
     if (::geteuid() != 0) GTEST_SKIP() << "memory cgroups need root to be made";
+#if defined(__SANITIZE_ADDRESS__)
+    // At the limit, with no one to kill, whatever faults a page in waits for memory; the
+    // sanitizer's runtime does between the refusal and the worker's giving its block back.
+    GTEST_SKIP() << "under AddressSanitizer the worker's own runtime waits at the group's limit";
+#endif
     std::string why;
     const auto outer = Group::Make(64 * MiB, why);
     if (!outer) GTEST_SKIP() << why;

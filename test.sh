@@ -42,6 +42,7 @@ if stage "bootstrap" ./scripts/bootstrap.sh; then
   QT_QPA_PLATFORM=offscreen suite linux
   suite windows
   stage "packages: .deb, RPM, zip and installer" tests/package/check.sh
+  stage "packages: after a build/linux with other flags" tests/package/newcomer.sh
   # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer over the Linux suite, then
   # each fuzz target for a bounded time from its committed seeds (clang, libFuzzer).
   suite linux-asan

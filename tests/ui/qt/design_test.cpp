@@ -12,6 +12,7 @@
 #include "ui/qt/form1.h"
 #include "ui/qt/form2.h"
 #include "ui/qt/gold_button.h"
+#include "ui/version.h"
 
 using namespace ozm::qt;
 namespace test = ozm::test;
@@ -148,7 +149,7 @@ void DesignTest::Texts_data() {
     QTest::addColumn<bool>("main");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Form1 caption") << true << "Form1" << "Ozmirel 1.3beta";
+    QTest::newRow("Form1 caption") << true << "Form1" << "Ozmirel " OZM_VERSION_TEXT;
     QTest::newRow("L1") << true << "L1" << "Использовано :";
     QTest::newRow("L2") << true << "L2" << "Осталось:";
     QTest::newRow("L3") << true << "L3" << "Всего:";

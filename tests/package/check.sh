@@ -98,7 +98,7 @@ build_copy() {
   local dir=$1 mask=$2 zone=$3 lang=$4
   shift 4
   sources | "$@" env -i PATH="$PATH" HOME="$dir" TZ="$zone" LANG="$lang" LC_ALL="$lang" \
-    LOCPATH="$locales" SOURCE_DATE_EPOCH="$epoch" PARTS="$parts" JOBS="$(nproc)" bash -c '
+    LOCPATH="$locales" SOURCE_DATE_EPOCH="$epoch" PARTS="$parts" JOBS="${OZM_JOBS:-$(nproc)}" bash -c '
     set -eo pipefail
     umask "$1"
     mkdir -p "$2" && cd "$2" && tar -xmf -
@@ -279,7 +279,8 @@ if [ -n "$zip" ]; then
   for part in mingw-w64 winpthreads libstdc++ 'GCC RUNTIME LIBRARY EXCEPTION'; do
     grep -q "$part" "$root/THIRD-PARTY-NOTICES.txt" || fail "THIRD-PARTY-NOTICES.txt does not name $part"
   done
-  xvfb tests/package/smoke.sh scripts/wine-run.sh "$root/ozmirel.exe" ||
+  # In a Wine prefix of its own, as a new user's, apart from the one the test suites share.
+  OZMIREL_WINEPREFIX=$work/wineprefix xvfb tests/package/smoke.sh scripts/wine-run.sh "$root/ozmirel.exe" ||
     fail "the unzipped Windows program failed its smoke run"
   done_with "$(basename "$zip")"
 else

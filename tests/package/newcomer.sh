@@ -14,7 +14,7 @@ git ls-files -z --cached --others --exclude-standard | tar --null -T - --ignore-
   tar -xmf - -C "$copy" || exit 1
 cd "$copy"
 CXXFLAGS=-fno-omit-frame-pointer cmake --preset linux -DBUILD_TESTING=OFF -DOZM_BENCH=OFF >/dev/null &&
-  cmake --build --preset linux -j "$(nproc)" >/dev/null || { echo "newcomer: the first build failed" >&2; exit 1; }
+  cmake --build --preset linux -j "${OZM_JOBS:-$(nproc)}" >/dev/null || { echo "newcomer: the first build failed" >&2; exit 1; }
 grep -q -- '-fno-omit-frame-pointer' build/linux/CMakeCache.txt ||
   { echo "newcomer: build/linux did not take the flag" >&2; exit 1; }
 if OZM_PACKAGES=linux tests/package/check.sh; then

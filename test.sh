@@ -29,20 +29,24 @@ skipped() {
   failed+=("$1")
 }
 build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; }
-# suite PRESET: builds it, then runs its tests.
+# suite PRESET [CTEST_ARGS...]: builds it, then runs its tests.
 suite() {
-  if stage "build: $1" build "$1"; then
-    stage "tests: $1" ctest --preset "$1" -j "$jobs"
+  local preset=$1
+  shift
+  if stage "build: $preset" build "$preset"; then
+    stage "tests: $preset" ctest --preset "$preset" -j "$jobs" "$@"
   else
-    skipped "tests: $1" "build: $1 failed"
+    skipped "tests: $preset" "build: $preset failed"
   fi
 }
 
 if stage "bootstrap" ./scripts/bootstrap.sh; then
-  QT_QPA_PLATFORM=offscreen suite linux
+  # The package checks (label package) run on their own, after both programs' tests.
+  QT_QPA_PLATFORM=offscreen suite linux -LE package
   suite windows
-  stage "packages: .deb, RPM, zip and installer" tests/package/check.sh
-  stage "packages: after a build/linux with other flags" tests/package/newcomer.sh
+  # The four packages built twice from clean copies and compared, checked, installed and
+  # started; then the same for the Linux ones after a build/linux under other flags.
+  stage "packages" ctest --preset linux -L package
   # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer over the Linux suite, then
   # each fuzz target for a bounded time from its committed seeds (clang, libFuzzer).
   suite linux-asan

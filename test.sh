@@ -5,7 +5,9 @@
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# OZM_JOBS caps the parallel jobs (the package checks take it too); all cores unless told.
+jobs=${OZM_JOBS:-$(nproc 2>/dev/null || echo 2)}
+export OZM_JOBS=$jobs
 summary=()
 failed=()
 

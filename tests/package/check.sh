@@ -166,9 +166,10 @@ if [ -n "$deb" ]; then
   done
   [ "$(dpkg-deb -f "$deb" Suggests)" = qt6-wayland ] || fail "the .deb does not suggest qt6-wayland"
   # Every tag fails, down to pedantic ones, but for this one, which is only information:
-  #   hardening-no-fortify-functions on the worker: it is built with _FORTIFY_SOURCE like the
-  #   program, but links libstdc++ and libgcc in (to start faster), whose own calls of memcpy,
-  #   read and the like are not fortified, and its few of its own are bounded at compile time.
+  #   hardening-no-fortify-functions on the worker: it is compiled with _FORTIFY_SOURCE like the
+  #   program, but in none of its own calls can the compiler see the buffer's size, so none
+  #   becomes a checked one; and libstdc++ and libgcc, linked in (to start faster), bring
+  #   unchecked calls of memcpy, read and the like of their own.
   report=$(lintian --pedantic --display-info --display-experimental "$deb" 2>&1 | grep -v 'root privileges' |
            grep -vxF 'I: ozmirel: hardening-no-fortify-functions [usr/libexec/ozmirel/ozmirel-worker]')
   [ -z "$report" ] || fail "lintian --pedantic finds fault with $(basename "$deb"): $report"

@@ -589,8 +589,8 @@ TEST_F(CgroupClean, TheWorkerIsTheOnlyVictim) {
 
 // ---- A block the kernel refuses part-way ------------------------------------------------
 
-// The worker of this build, standing by, sent `input`: what it answers within the limit, or
-// "(no answer)". It is killed then, whatever it is doing.
+// The worker of this build, standing by with one writing thread, sent `input`: what it answers
+// within the limit, or "(no answer)". It is killed then, whatever it is doing.
 std::string WorkerAnswer(const std::string& input, std::chrono::milliseconds limit) {
     int in[2], out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0) return "(no pipe)";
@@ -598,7 +598,7 @@ std::string WorkerAnswer(const std::string& input, std::chrono::milliseconds lim
     if (pid == 0) {
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
-        ::execl(OZM_TEST_WORKER, OZM_TEST_WORKER, static_cast<char*>(nullptr));
+        ::execl(OZM_TEST_WORKER, OZM_TEST_WORKER, "--threads", "1", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(in[0]);
@@ -618,7 +618,9 @@ std::string WorkerAnswer(const std::string& input, std::chrono::milliseconds lim
 
 // The clean-out where its group's limit lies above the cgroup namespace it runs in, out of its
 // sight (the hierarchy is mounted from the namespace's own root, as in a container), and where the out-of-memory killer may choose no one: the kernel refuses the slice
-// that passes the limit. The worker answers '-', and the clean-out sounds the error sound.
+// that passes the limit. The worker answers '-', and the clean-out sounds the error sound. One
+// thread writes: at such a limit anything that faults a page in waits for memory, as another
+// thread's look may before the block is given back (the program's deadline ends that wait).
 TEST(CgroupPopulate, ASliceTheKernelRefusesIsARefusedBlock) {
     if (::geteuid() != 0) GTEST_SKIP() << "memory cgroups need root to be made";
 #if defined(__SANITIZE_ADDRESS__)
@@ -642,6 +644,7 @@ TEST(CgroupPopulate, ASliceTheKernelRefusesIsARefusedBlock) {
         const std::string answer = WorkerAnswer("134218093\n", std::chrono::seconds(10));
         MappedBlockSource::Options o;
         o.worker = OZM_TEST_WORKER;
+        o.threads = 1;
         MappedBlockSource source(o);
         source.GetReady();
         fake::Controls controls;

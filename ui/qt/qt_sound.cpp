@@ -1,11 +1,10 @@
 #include "qt_sound.h"
 
-#include <xcb/xcb.h>
-
 #include <QApplication>
-#include <QGuiApplication>
 #include <chrono>
 #include <thread>
+
+#include "x11.h"
 
 namespace ozm::qt {
 namespace {
@@ -15,11 +14,7 @@ constexpr auto kErrorPause = std::chrono::milliseconds(180);
 
 void Bell() {
     QApplication::beep();
-    // Flushing only writes the queued request; it delivers no events, so no handler of ours
-    // runs between the beep and an end of the program.
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        if (xcb_connection_t* connection = x11->connection()) xcb_flush(connection);
-    }
+    x11::Flush();  // before an end of the program straight after
 }
 
 }  // namespace

@@ -23,15 +23,15 @@ namespace {
 // Places the window at each showing, then again once the window manager's frame is known, for
 // the frame counts in what lies on the screen. A window manager may frame the window late (one
 // that starts after the program, a busy machine), and no event tells of it, so the frame is
-// looked for ten times a second until the window has kept its place inside a real frame for half
+// polled for ten times a second until the window has kept its place inside a real frame for half
 // a second; after that, moves are the user's own and are left alone.
 class Fitter : public QObject {
 public:
     Fitter(QWidget& window, TitleBar bar, QPoint designed)
         : QObject(&window), window_(window), bar_(bar), designed_(designed) {
         window.installEventFilter(this);
-        look_.setInterval(100);
-        QObject::connect(&look_, &QTimer::timeout, [this] { Settle(); });
+        poll_.setInterval(100);
+        QObject::connect(&poll_, &QTimer::timeout, [this] { Settle(); });
     }
 
     bool eventFilter(QObject*, QEvent* event) override {
@@ -39,15 +39,15 @@ public:
             case QEvent::Show:
                 x11::WriteHints(window_, bar_ == TitleBar::SystemMenuAndClose);
                 Place(Frame());
-                looks_ = steady_ = 0;
-                look_.start();
+                polls_ = steady_ = 0;
+                poll_.start();
                 break;
             case QEvent::Move:
             case QEvent::Resize:
-                if (look_.isActive())
+                if (poll_.isActive())
                     if (const auto frame = Frame()) Place(frame);
                 break;
-            case QEvent::Hide: look_.stop(); break;
+            case QEvent::Hide: poll_.stop(); break;
             default: break;
         }
         return false;
@@ -80,19 +80,19 @@ private:
 
     void Settle() {
         // With no window manager at all there is never a frame: a minute is enough to wait for one.
-        if (++looks_ >= kMostLooks) look_.stop();
+        if (++polls_ >= kMostPolls) poll_.stop();
         const auto frame = Frame();
         if (!frame) return;
         steady_ = Place(frame) ? 0 : steady_ + 1;
-        if (steady_ >= kSteadyLooks) look_.stop();
+        if (steady_ >= kSteadyPolls) poll_.stop();
     }
 
-    static constexpr int kSteadyLooks = 5, kMostLooks = 600;
+    static constexpr int kSteadyPolls = 5, kMostPolls = 600;
     QWidget& window_;
     TitleBar bar_;
     QPoint designed_;
-    QTimer look_;
-    int looks_ = 0, steady_ = 0;
+    QTimer poll_;
+    int polls_ = 0, steady_ = 0;
 };
 
 // An icon with no images: the window then carries none, not the program's.

@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "desktop.h"
-#include "look.h"
+#include "appearance.h"
 #include "platform/platform.h"
 #include "program.h"
 #include "qt_sound.h"

@@ -1,4 +1,4 @@
-#include "look.h"
+#include "appearance.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -99,7 +99,7 @@ QFont DesignFont(bool bold) {
     return Face(choice.family, choice.pixels, bold);
 }
 
-void TakeDesign(QWidget& window, const design::Window& d) {
+void ApplyDesign(QWidget& window, const design::Window& d) {
     window.setObjectName(d.name);
     window.setWindowTitle(QString::fromUtf8(d.caption));
     window.setFont(DesignFont());

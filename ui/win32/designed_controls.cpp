@@ -23,7 +23,7 @@ const wchar_t* ClassOf(const design::Control& c, DWORD& style) {
             return L"STATIC";
         case design::Kind::bar: style = kChild; return PROGRESS_CLASSW;
         case design::Kind::slider:
-            style = kChild | WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS;
+            style = kChild | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS;
             return TRACKBAR_CLASSW;
         case design::Kind::frame: style = kChild | WS_CLIPSIBLINGS | BS_GROUPBOX; return L"BUTTON";
         case design::Kind::button: style = 0; return nullptr;
@@ -63,13 +63,20 @@ DesignedControls::~DesignedControls() {
 }
 
 HWND DesignedControls::Make(const design::Control& c, HINSTANCE instance) {
-    const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(c)));
-    if (c.kind == design::Kind::button) return CreateGoldButton(window_, IdOf(c), c.text ? c.text : "", {}, nullptr);
+    HWND w = nullptr;
     DWORD style = 0;
-    const wchar_t* cls = ClassOf(c, style);
-    if (!cls) return nullptr;
-    return ::CreateWindowExW(0, cls, Widen(c.text ? c.text : "").c_str(), style, 0, 0, 0, 0, window_, id, instance,
-                             nullptr);
+    if (c.kind == design::Kind::button) {
+        w = CreateGoldButton(window_, IdOf(c), c.text ? c.text : "", {}, nullptr);
+    } else if (const wchar_t* cls = ClassOf(c, style)) {
+        w = ::CreateWindowExW(0, cls, Widen(c.text ? c.text : "").c_str(), style, 0, 0, 0, 0, window_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(c))), instance, nullptr);
+    }
+    if (!w) return nullptr;
+    // A tab stop where the rows say the control takes the focus, and nowhere else.
+    const auto now = static_cast<DWORD>(::GetWindowLongW(w, GWL_STYLE));
+    const DWORD stop = design::TakesFocus(c.kind) ? now | WS_TABSTOP : now & ~static_cast<DWORD>(WS_TABSTOP);
+    if (stop != now) ::SetWindowLongW(w, GWL_STYLE, static_cast<LONG>(stop));
+    return w;
 }
 
 void DesignedControls::Create(HWND window, int dpi) {

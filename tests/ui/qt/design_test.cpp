@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
+#include <algorithm>
 #include <string_view>
 
 #include "named.h"
@@ -42,9 +43,11 @@ void DesignTest::Windows_data() {
     QTest::addColumn<bool>("main");
     QTest::addColumn<QRect>("client");
     QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<QString>("caption");
     for (const test::Place& w : test::kWindows) {
         const bool main = std::string_view(w.name) == "Form1";
-        QTest::newRow(w.name) << main << QRect(w.left, w.top, w.width, w.height) << main;
+        QTest::newRow(w.name) << main << QRect(w.left, w.top, w.width, w.height) << main
+                              << (w.text ? QString::fromUtf8(w.text) : QString());
     }
 }
 
@@ -52,6 +55,7 @@ void DesignTest::Windows() {
     QFETCH(bool, main);
     QFETCH(QRect, client);
     QFETCH(bool, closeBox);
+    QFETCH(QString, caption);
     std::unique_ptr<QWidget> window;
     if (main) {
         window = std::make_unique<Form1>();
@@ -60,6 +64,7 @@ void DesignTest::Windows() {
     }
     QVERIFY(window->isWindow());
     QCOMPARE(window->parentWidget(), nullptr);
+    if (!caption.isNull()) QCOMPARE(window->windowTitle(), caption);
     const Qt::WindowFlags flags = window->windowFlags();
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));  // only the hints asked for
     QVERIFY(flags.testFlag(Qt::WindowTitleHint));
@@ -143,44 +148,40 @@ void DesignTest::AboutControlsDoNotOverlap() {
     }
 }
 
-// Each window shows its design's caption, and each control its row's text in its row's weight,
-// in one installed face with Cyrillic at 8.25 pt (11 px) or a pixel smaller.
+// Each control shows its text in its weight, in one installed face with Cyrillic at 8.25 pt
+// (11 px) or a pixel smaller.
 void DesignTest::TextsAndFonts_data() {
-    QTest::addColumn<bool>("main");
+    QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("name");
-    for (const ozm::design::Window* d : {&ozm::design::kForm1, &ozm::design::kForm2})
-        for (const ozm::design::Control& c : *d)
-            if (c.text) QTest::newRow(c.name) << (d == &ozm::design::kForm1) << c.name;
+    for (const test::Place& c : test::kControls)
+        if (c.text || std::string_view(c.name).substr(0, 1) == "L") QTest::newRow(c.name) << c.window << c.name;
 }
 
 void DesignTest::TextsAndFonts() {
-    QFETCH(bool, main);
+    QFETCH(QString, window);
     QFETCH(QString, name);
     Form1 form1;
     Form2 form2;
-    QWidget* window = main ? static_cast<QWidget*>(&form1) : &form2;
-    const ozm::design::Window& d = main ? ozm::design::kForm1 : ozm::design::kForm2;
-    QCOMPARE(window->windowTitle(), QString::fromUtf8(d.caption));
-    const ozm::design::Control& row = *d.Find(qPrintable(name));
-    QWidget* control = Named(*window, row.name);
-    QString shown;
-    if (auto* label = qobject_cast<QLabel*>(control)) {
-        shown = label->text();
-        QCOMPARE(label->textFormat(), Qt::PlainText);  // "<UnderConstruction>" is no markup
-    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        shown = button->text();
-    } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
-        shown = frame->title();
+    const test::Place& place = *std::find_if(std::begin(test::kControls), std::end(test::kControls),
+                                             [&](const test::Place& p) { return name == p.name; });
+    QWidget* control = Named(window == "Form1" ? static_cast<QWidget&>(form1) : form2, place.name);
+    if (place.text) {
+        QString shown;
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            shown = label->text();
+            QCOMPARE(label->textFormat(), Qt::PlainText);  // "<UnderConstruction>" is no markup
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            shown = button->text();
+        }
+        QCOMPARE(shown, QString::fromUtf8(place.text));
     }
-    QCOMPARE(shown, QString::fromUtf8(row.text));
-
     const QFont font = control->font();
     const QFontInfo real(font);
     QCOMPARE(real.family(), QFontInfo(form1.Figure(ozm::Label::L1)->font()).family());
     QVERIFY2(QFontDatabase::families(QFontDatabase::Cyrillic).join('|').contains(real.family()),
              qPrintable(real.family()));
     QVERIFY2(font.pixelSize() == 11 || font.pixelSize() == 10, qPrintable(QString::number(font.pixelSize())));
-    QCOMPARE(font.bold(), row.font == ozm::design::Font::bold);
+    QCOMPARE(font.bold(), place.bold);
 }
 
 void DesignTest::FigureLabels() {

@@ -23,10 +23,8 @@ class DesignTest : public QObject {
 private slots:
     void Windows_data();
     void Windows();
-    void MainControlsInPlace_data();
-    void MainControlsInPlace();
-    void AboutControlsInPlace_data();
-    void AboutControlsInPlace();
+    void ControlsInPlace_data();
+    void ControlsInPlace();
     void AboutControlsDoNotOverlap();
     void TextsAndFonts_data();
     void TextsAndFonts();
@@ -79,47 +77,35 @@ void DesignTest::Windows() {
     QCOMPARE(window->geometry(), client);
 }
 
-void DesignTest::MainControlsInPlace_data() {
-    QTest::addColumn<QString>("name");
+void DesignTest::ControlsInPlace_data() {
+    // Labels keep their designed width; one too narrow for its text grows to the right, up to
+    // `limit`: in About the column of texts runs to the lines' end at 392, the date to a margin
+    // short of OK.
+    QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("container");
-    QTest::addColumn<QRect>("place");
-    for (const test::Place& c : test::kControls)
-        if (std::string_view(c.window) == "Form1")
-            QTest::newRow(c.name) << c.name << c.container << QRect(c.left, c.top, c.width, c.height);
-}
-
-void DesignTest::MainControlsInPlace() {
-    QFETCH(QString, name);
-    QFETCH(QString, container);
-    QFETCH(QRect, place);
-    Form1 form;
-    auto* control = form.findChild<QWidget*>(name);
-    QVERIFY(control);
-    QCOMPARE(control->parentWidget()->objectName(), container);
-    QCOMPARE(control->geometry(), place);
-}
-
-void DesignTest::AboutControlsInPlace_data() {
-    // Labels keep their designed width; one too narrow for its text grows to the right, up to `limit`.
-    QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place");
     QTest::addColumn<int>("limit");
     for (const test::Place& c : test::kControls) {
-        if (std::string_view(c.window) != "Form2") continue;
-        // The column of texts runs to the lines' end at 392, the date to a margin short of OK.
         const std::string_view name(c.name);
-        const int limit = name == "Image1" ? 206 : name == "GoldButton1" ? 393 : name == "Label7" ? 312 : 392;
-        QTest::newRow(c.name) << c.name << QRect(c.left, c.top, c.width, c.height) << limit;
+        const int limit = std::string_view(c.window) == "Form1" ? c.left + c.width
+                          : name == "Image1"                    ? 206
+                          : name == "GoldButton1"               ? 393
+                          : name == "Label7"                    ? 312
+                                                                : 392;
+        QTest::newRow(c.name) << c.window << c.container << QRect(c.left, c.top, c.width, c.height) << limit;
     }
 }
 
-void DesignTest::AboutControlsInPlace() {
-    QFETCH(QString, name);
+void DesignTest::ControlsInPlace() {
+    QFETCH(QString, window);
+    QFETCH(QString, container);
     QFETCH(QRect, place);
     QFETCH(int, limit);
-    Form2 form;
-    auto* control = form.findChild<QWidget*>(name);
-    QVERIFY(control);
+    Form1 form1;
+    Form2 form2;
+    const QString name = QTest::currentDataTag();
+    QWidget* control = Named(window == "Form1" ? static_cast<QWidget&>(form1) : form2, qPrintable(name));
+    QCOMPARE(control->parentWidget()->objectName(), container);
     const QRect got = control->geometry();
     QCOMPARE(got.topLeft(), place.topLeft());
     QCOMPARE(got.height(), place.height());

@@ -11,6 +11,7 @@ namespace {
 
 // Long enough to hear two bells, short enough to feel like one sound.
 constexpr auto kErrorPause = std::chrono::milliseconds(180);
+constexpr auto kMostWait = std::chrono::milliseconds(300);
 
 void Bell() {
     QApplication::beep();
@@ -20,6 +21,10 @@ void Bell() {
 }  // namespace
 
 void QtSound::Beep() { Bell(); }
+
+// The bell is the display server's to ring: once the server has answered a request sent after
+// it, it has been rung, whenever this process ends.
+void QtSound::Finish() { x11::WaitForServer(kMostWait); }
 
 void QtSound::ErrorBeep() {
     Bell();

@@ -1,12 +1,14 @@
 #include "x11.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <QGuiApplication>
 #include <QWidget>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace ozm::qt::x11 {
 namespace {
@@ -69,6 +71,24 @@ std::optional<FrameMargins> StatedFrame(QWidget& window) {
 
 void Flush() {
     if (xcb_connection_t* c = Connection()) xcb_flush(c);
+}
+
+void WaitForServer(std::chrono::milliseconds most) {
+    xcb_connection_t* c = Connection();
+    if (!c) return;
+    const unsigned int request = xcb_get_input_focus(c).sequence;
+    xcb_flush(c);
+    const auto deadline = std::chrono::steady_clock::now() + most;
+    // The toolkit's own thread reads the connection too: poll for the answer, don't read for it.
+    for (;;) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        const int answered = xcb_poll_for_reply(c, request, &reply, &error);
+        free(reply);
+        free(error);
+        if (answered || xcb_connection_has_error(c) || std::chrono::steady_clock::now() >= deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 }  // namespace ozm::qt::x11

@@ -1,6 +1,7 @@
 #pragma once
 // What the Linux program asks of an X server directly (xcb), where Qt offers no call for it.
 // Each is a no-op, or says nothing, off X11.
+#include <chrono>
 #include <optional>
 
 #include "ui/desktop_rules.h"
@@ -23,5 +24,9 @@ std::optional<FrameMargins> StatedFrame(QWidget& window);
 // Writes the queued requests (a bell) to the server now; it delivers no events, so no handler
 // of ours runs meanwhile.
 void Flush();
+
+// Sends a request and waits, `most` at the longest, until the server has answered it, so that
+// it has handled every request sent before (a bell). A server that does not answer is left.
+void WaitForServer(std::chrono::milliseconds most);
 
 }  // namespace ozm::qt::x11

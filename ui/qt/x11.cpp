@@ -57,8 +57,8 @@ std::optional<FrameMargins> StatedFrame(QWidget& window) {
     if (!c) return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());
     static const xcb_atom_t extentsAtom = Atom(c, "_NET_FRAME_EXTENTS");  // the program's one connection
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, extentsAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, extentsAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
     std::optional<FrameMargins> frame;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
         std::uint32_t extents[4];

@@ -56,9 +56,7 @@ protected:
                 ::InvalidateRect(this->hwnd_, nullptr, TRUE);
                 result = 0;
                 return true;
-            case WM_DESTROY:
-                designed_.Destroy();
-                return false;
+            case WM_DESTROY: designed_.Destroy(); return false;
         }
         return false;
     }

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "desktop.h"
-#include "look.h"
+#include "appearance.h"
 #include "platform/platform.h"
 #include "program.h"
 #include "qt_sound.h"

@@ -38,11 +38,16 @@ bool Cold(const benchmark::State& state) { return state.range(1) != 0; }
 std::int32_t AmountFor(std::int64_t mib) { return static_cast<std::int32_t>(mib * 1048576 / 1212); }
 std::size_t BytesFor(const benchmark::State& state) { return *ozm::BlockSizeFor(AmountFor(MiB(state))); }
 
-// Runs take() once per iteration, timed; before each, a pause when cold, or, when warm, one
-// untimed take first so that no case pays for the pause of the one run before it.
+// Runs take() once per iteration, timed; before each, a pause when cold, or, when warm, a few
+// untimed takes first so that no case pays for the pause of the one run before it. One is not
+// enough where the machine hands idle memory back to its host: after a cold case, the
+// clean-out's next takes, each in a new worker whose threads land on other processors, still
+// meet some of that memory, while the populate's threads, started where this one runs, do not.
 template <typename Take>
 void Loop(benchmark::State& state, Take take) {
-    if (!Cold(state) && !take()) return state.SkipWithError("the block was refused");
+    constexpr int kWarmUpTakes = 4;
+    for (int i = 0; i < kWarmUpTakes && !Cold(state); ++i)
+        if (!take()) return state.SkipWithError("the block was refused");
     for (auto _ : state) {
         if (Cold(state)) {
             state.PauseTiming();

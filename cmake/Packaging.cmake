@@ -32,7 +32,13 @@ if(WIN32)
   install(TARGETS ozmirel RUNTIME DESTINATION .)
   # The readme names the version.
   configure_file(${ozm_win}/README.txt ${CMAKE_BINARY_DIR}/doc/README.txt @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/doc/README.txt ${ozm_win}/THIRD-PARTY-NOTICES.txt DESTINATION .)
+  # The notices of the runtime linked in, from the toolchain packages' copyright files.
+  set(ozm_notices ${CMAKE_BINARY_DIR}/doc/THIRD-PARTY-NOTICES.txt)
+  add_custom_command(OUTPUT ${ozm_notices}
+    COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/notices.sh windows ${CMAKE_CXX_COMPILER} ${ozm_notices}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/notices.sh VERBATIM)
+  add_custom_target(ozmirel_notices ALL DEPENDS ${ozm_notices})
+  install(FILES ${CMAKE_BINARY_DIR}/doc/README.txt ${ozm_notices} DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP NSIS)
   set(CPACK_PACKAGE_VERSION "${ozm_display_version}")
@@ -83,11 +89,18 @@ else()
       DEPENDS ${ozm_doc}/${to}.in VERBATIM)
     list(APPEND ozm_gzipped ${ozm_doc}/${to}.gz)
   endforeach()
-  add_custom_target(ozmirel_docs ALL DEPENDS ${ozm_gzipped})
   install(FILES ${ozm_doc}/man1/ozmirel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${ozm_doc}/ru/man1/ozmirel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
   set(ozm_docdir ${CMAKE_INSTALL_DATADIR}/doc/ozmirel)
-  install(FILES ${ozm_doc}/changelog.gz ${ozm_linux}/copyright DESTINATION ${ozm_docdir})
+  # Ozmirel's own terms, then those of the runtime the worker has built in, from the toolchain
+  # packages' copyright files.
+  add_custom_command(OUTPUT ${ozm_doc}/copyright
+    COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/notices.sh linux ${CMAKE_CXX_COMPILER}
+            ${ozm_linux}/copyright ${ozm_doc}/copyright
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/notices.sh ${ozm_linux}/copyright VERBATIM)
+  list(APPEND ozm_gzipped ${ozm_doc}/copyright)
+  add_custom_target(ozmirel_docs ALL DEPENDS ${ozm_gzipped})
+  install(FILES ${ozm_doc}/changelog.gz ${ozm_doc}/copyright DESTINATION ${ozm_docdir})
 
   set(CPACK_GENERATOR DEB RPM)
   set(CPACK_PACKAGE_VERSION "${ozm_package_version}")

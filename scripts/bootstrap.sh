@@ -21,6 +21,7 @@ test_packages=(
   dpkg-dev appstream desktop-file-utils zip unzip file
   lintian rpm rpm2cpio cpio nsis git  # package checks: Debian policy, RPM, installer, second build
   openbox xfwm4 weston adwaita-qt6 dbus at-spi2-core python3-pyatspi fonts-wine  # real desktop parts
+  mandoc  # the manual pages checked as mandoc -Tlint reads them
   locales libx11-dev  # locale sources for localedef in the separator tests; Xlib for the bell test
 )
 i386_packages=(wine32:i386)

@@ -25,6 +25,9 @@ QT_QPA_PLATFORM=offscreen ctest --preset linux -j "$jobs" || status=1
 echo "== tests: windows (Wine)"
 ctest --preset windows -j "$jobs" || status=1
 
+echo "== documents: the README's pasted commands in a scratch clone, the manual pages, the notices"
+tests/docs/check.sh || status=1
+
 echo "== packages: .deb, RPM, zip and installer, installed and started; the .deb and zip built twice"
 tests/package/check.sh || status=1
 

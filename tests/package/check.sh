@@ -122,6 +122,11 @@ else
   fail "no RPM was made"
 fi
 
+# The README's install and remove commands as a user pastes them, on a scratch system.
+begin
+tests/docs/install.sh build/linux/package/readme-root || fail "the README's install commands failed"
+done_with "the README's install commands"
+
 # --- The Windows packages
 rm -rf build/windows/package
 (cd build/windows && cpack -G "ZIP;NSIS" >/dev/null) || fail "cpack ZIP and NSIS failed"

@@ -106,7 +106,7 @@ else()
   set(CPACK_PACKAGE_VERSION "${ozm_package_version}")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_PACKAGE_DESCRIPTION
-      "Ozmirel shows the memory in use, the free memory and the total, in kilobytes\nand percent, refreshed once a second. On request it takes a zero-filled block\nof memory sized from a slider, releases it and beeps, pushing other programs'\npages out of physical memory. It never asks for more than the machine can\nsupply without waking the out-of-memory killer.")
+      "Ozmirel shows the memory in use, the free memory and the total, in kilobytes\nand percent, refreshed once a second. On request it takes a zero-filled block\nof memory sized from a slider, releases it and beeps, pushing other programs'\npages out of physical memory. It never asks for more than the machine and its\nmemory cgroups can supply, and only its clean-out worker is the out-of-memory\nkiller's first choice. Its texts are in Russian only.")
   # Owners and permissions of the files in the packages, whatever the umask of the build.
   set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -59,6 +59,9 @@ check_linux_root() {
     [ "$got" = "${size}x${size}" ] || fail "$name: the ${size}px icon is $got"
   done
   grep -q 'License: MIT' "$root/usr/share/doc/ozmirel/copyright" || fail "$name: no MIT licence text"
+  # The one tests/docs/check.sh compares with the toolchain's copyright files.
+  cmp -s "$root/usr/share/doc/ozmirel/copyright" build/linux/doc/copyright ||
+    fail "$name: the copyright file is not build/linux/doc/copyright"
   # The clean-out worker where the installed program looks for it, and working from there.
   answer=$("$root/usr/libexec/ozmirel/ozmirel-worker" 16777216 --verify </dev/null)
   [ "$answer" = "+" ] || fail "$name: the installed clean-out worker answered '$answer' for 16 MiB"
@@ -150,6 +153,8 @@ if [ -n "$zip" ]; then
   for part in mingw-w64 winpthreads libstdc++ 'GCC RUNTIME LIBRARY EXCEPTION'; do
     grep -q "$part" "$root/THIRD-PARTY-NOTICES.txt" || fail "THIRD-PARTY-NOTICES.txt does not name $part"
   done
+  tr -d '\r' <"$root/THIRD-PARTY-NOTICES.txt" | cmp -s - build/windows/doc/THIRD-PARTY-NOTICES.txt ||
+    fail "the zip's THIRD-PARTY-NOTICES.txt is not build/windows/doc/THIRD-PARTY-NOTICES.txt"
   xvfb tests/package/smoke.sh scripts/wine-run.sh "$root/ozmirel.exe" ||
     fail "the unzipped Windows program failed its smoke run"
   done_with "$(basename "$zip")"

@@ -2,7 +2,7 @@
 # The notices of the compiler runtime built into the binaries, taken from the Debian copyright
 # files of the packages that hold the very libraries the compiler links, so that the terms are
 # whole and follow the toolchain.
-#   notices.sh windows CXX OUT         THIRD-PARTY-NOTICES.txt of the static Windows program
+#   notices.sh windows CXX OUT         THIRD-PARTY-NOTICES.txt of the static Windows program (CRLF)
 #   notices.sh linux CXX COPYRIGHT OUT the .deb's copyright: COPYRIGHT and the worker's runtime
 # SPDX-License-Identifier: MIT
 set -eu
@@ -130,7 +130,7 @@ and this is that file:
 
 EOF
     cat "$gpl"
-  } >"$out.tmp"
+  } | sed 's/$/\r/' >"$out.tmp"  # Windows line ends, which Notepad before Windows 10 needs
   ;;
 linux)
   [ $# -eq 4 ] || die "usage: notices.sh linux CXX COPYRIGHT OUT"

@@ -50,9 +50,11 @@ compiler() {  # PRESET: the C++ compiler its build folder found
   sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' build/"$1"/CMakeFiles/*/CMakeCXXCompiler.cmake 2>/dev/null | head -n 1
 }
 
-notice=build/windows/doc/THIRD-PARTY-NOTICES.txt
+shipped=build/windows/doc/THIRD-PARTY-NOTICES.txt
+notice=build/docs/THIRD-PARTY-NOTICES.lf.txt  # compared without its Windows line ends
 cxx=$(compiler windows)
-if [ -f "$notice" ] && [ -n "$cxx" ]; then
+mkdir -p build/docs
+if [ -f "$shipped" ] && [ -n "$cxx" ] && tr -d '\r' <"$shipped" >"$notice"; then
   gcc_c=$(holder "$cxx" libstdc++.a) crt_c=$(holder "$cxx" libmingwex.a)
   pthread_c=$(holder "$cxx" libwinpthread.a)
   quoted "$notice" "$crt_c" "From $crt_c:"
@@ -67,7 +69,7 @@ if [ -f "$notice" ] && [ -n "$cxx" ]; then
   gpl=/usr/share/common-licenses/GPL-3
   [ "$(tail -n "$(wc -l <"$gpl")" "$notice")" = "$(cat "$gpl")" ] || fail "$notice does not end with $gpl"
 else
-  fail "no $notice or no compiler in build/windows: build the windows preset first"
+  fail "no $shipped or no compiler in build/windows: build the windows preset first"
 fi
 
 copyright=build/linux/doc/copyright

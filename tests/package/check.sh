@@ -153,7 +153,7 @@ if [ -n "$zip" ]; then
   for part in mingw-w64 winpthreads libstdc++ 'GCC RUNTIME LIBRARY EXCEPTION'; do
     grep -q "$part" "$root/THIRD-PARTY-NOTICES.txt" || fail "THIRD-PARTY-NOTICES.txt does not name $part"
   done
-  tr -d '\r' <"$root/THIRD-PARTY-NOTICES.txt" | cmp -s - build/windows/doc/THIRD-PARTY-NOTICES.txt ||
+  cmp -s "$root/THIRD-PARTY-NOTICES.txt" build/windows/doc/THIRD-PARTY-NOTICES.txt ||
     fail "the zip's THIRD-PARTY-NOTICES.txt is not build/windows/doc/THIRD-PARTY-NOTICES.txt"
   xvfb tests/package/smoke.sh scripts/wine-run.sh "$root/ozmirel.exe" ||
     fail "the unzipped Windows program failed its smoke run"

@@ -4,7 +4,7 @@
 # and dnf standing for themselves on a scratch system in ROOT: dpkg --root and rpm --root
 # install into it what apt and dnf would, without the dependencies. After each install the
 # program and its worker must be where the README says; after each removal nothing of the
-# package may be left.
+# package may be left. The installed files the manual pages and the README name must be there.
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 root=$(mkdir -p "$1" && cd "$1" && pwd)
@@ -58,6 +58,14 @@ run_blocks() {  # TAG: each README block of TAG, from the top of the sources
     }
   done
 }
+# The installed files the documents name: the manual pages' FILES and the README's "Files,
+# options and exit status", each path under /usr.
+named_files() {
+  for page in "$top"/packaging/linux/man/ozmirel.1 "$top"/packaging/linux/man/ozmirel.ru.1; do
+    awk '/^\.SH/ { files = ($0 ~ /FILES|ФАЙЛЫ/); next } files && /^\.I \/usr\// { print $2 }' "$page"
+  done
+  awk '/^## / { files = ($0 ~ /^## Files/); next } files' "$top/README.md" | grep -o '`/usr/[^`]*`' | tr -d '`'
+}
 # What the packages leave in a scratch system beyond their databases.
 leftovers() { (cd "$root" && find . -mindepth 1 ! -type d | grep -v '^\./\(var/lib/\(dpkg\|rpm\)\|root/\.rpmdb\|usr/lib/sysimage\)/'); }
 
@@ -68,6 +76,11 @@ for kind in deb rpm; do
   if run_blocks $kind-install; then
     for f in usr/bin/ozmirel usr/libexec/ozmirel/ozmirel-worker; do
       [ -x "$root/$f" ] || fail "after the README's $kind-install block there is no /$f"
+    done
+    named=$(named_files | sort -u)
+    [ -n "$named" ] || fail "the documents name no installed file"
+    for f in $named; do
+      [ -e "$root$f" ] || fail "the documents name $f, which the $kind package does not install"
     done
     answer=$("$root/usr/libexec/ozmirel/ozmirel-worker" 4096 </dev/null)
     [ "$answer" = "+" ] || fail "the worker installed by the README's $kind-install block answered '$answer'"

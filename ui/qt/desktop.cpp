@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -72,11 +73,13 @@ std::optional<FrameMargins> StatedFrame(QWidget& window) {
     return frame;
 }
 
-// Places the window at each showing, then again once the window manager's frame is known, for
-// the frame counts in what lies on the screen. A window manager may frame the window late (one
-// that starts after the program, a busy machine), and no event tells of it, so the frame is
+// Places the window at its first showing, then again once the window manager's frame is known,
+// for the frame counts in what lies on the screen. A window manager may frame the window late
+// (one that starts after the program, a busy machine), and no event tells of it, so the frame is
 // looked for ten times a second until the window has kept its place inside a real frame for half
-// a second; after that, moves are the user's own and are left alone.
+// a second; after that, moves are the user's own and are left alone. Shown again, the window's
+// frame goes back where it was when hidden; it is fitted whole on its screen again only when
+// the screen, or the screen's size, changes.
 class Fitter : public QObject {
 public:
     Fitter(QWidget& window, TitleBar bar, QPoint designed)
@@ -90,6 +93,7 @@ public:
         switch (event->type()) {
             case QEvent::Show:
                 if (IsX11()) WriteHints(window_, bar_);
+                if (!watching_) WatchScreen();
                 Place(Frame());
                 looks_ = steady_ = 0;
                 look_.start();
@@ -99,7 +103,10 @@ public:
                 if (look_.isActive())
                     if (const auto frame = Frame()) Place(frame);
                 break;
-            case QEvent::Hide: look_.stop(); break;
+            case QEvent::Hide:
+                look_.stop();
+                KeepFramePlace(false);
+                break;
             default: break;
         }
         return false;
@@ -114,19 +121,52 @@ private:
                             frame.bottom() - client.bottom()};
     }
 
-    // Moves the window to its designed place in `frame`, or the nearest whole one; false if it
-    // is there.
+    // From now on the window is held with its frame where it stands; `fit`: also whole on its
+    // screen, moved the least distance.
+    void KeepFramePlace(bool fit) {
+        if (const auto frame = Frame()) lastSeen_ = *frame;
+        frameAt_ = window_.geometry().topLeft() - QPoint(lastSeen_.left, lastSeen_.top);
+        fit_ = fit;
+    }
+
+    void WatchScreen() {
+        QWindow* handle = window_.windowHandle();
+        if (!handle) return;
+        watching_ = true;
+        const auto refit = [this] {
+            // Still being placed the first time, it stays held to its designed place.
+            if (frameAt_ || !look_.isActive()) KeepFramePlace(true);
+            if (!window_.isVisible()) return;  // fitted at the next showing
+            Place(Frame());
+            looks_ = steady_ = 0;
+            look_.start();
+        };
+        const auto watch = [this, refit](QScreen* screen) {
+            QObject::disconnect(screenSize_);
+            if (screen) screenSize_ = QObject::connect(screen, &QScreen::availableGeometryChanged, this, refit);
+        };
+        QObject::connect(handle, &QWindow::screenChanged, this, [watch, refit](QScreen* screen) {
+            watch(screen);
+            refit();
+        });
+        watch(handle->screen());
+    }
+
+    // Moves the window to where it is held in `frame`; false if it is there.
     bool Place(const std::optional<FrameMargins>& frame) {
         QScreen* screen = window_.screen();
         if (!screen) return false;
         // Before its first map a window has no frame yet: count on the last one seen.
-        static FrameMargins lastSeen{0, 0, 0, 0};
-        if (frame) lastSeen = *frame;
+        if (frame) lastSeen_ = *frame;
         const QRect area = screen->availableGeometry(), client = window_.geometry();
-        const ScreenPoint at = PlaceOnScreen({designed_.x(), designed_.y()}, client.width(), client.height(),
-                                             lastSeen, {area.left(), area.top(), area.width(), area.height()});
-        if (QPoint(at.x, at.y) == client.topLeft()) return false;
-        window_.move(window_.pos() + QPoint(at.x, at.y) - client.topLeft());
+        QPoint at = frameAt_ ? *frameAt_ + QPoint(lastSeen_.left, lastSeen_.top) : designed_;
+        if (fit_) {
+            const ScreenPoint fitted = PlaceOnScreen({at.x(), at.y()}, client.width(), client.height(), lastSeen_,
+                                                     {area.left(), area.top(), area.width(), area.height()});
+            at = {fitted.x, fitted.y};
+        }
+        if (at == client.topLeft()) return false;
+        window_.move(window_.pos() + at - client.topLeft());
         return true;
     }
 
@@ -140,9 +180,15 @@ private:
     }
 
     static constexpr int kSteadyLooks = 5, kMostLooks = 600;
+    // The window manager's frame as last seen, by any window: a window not yet mapped has none.
+    static inline FrameMargins lastSeen_{0, 0, 0, 0};
     QWidget& window_;
     TitleBar bar_;
     QPoint designed_;
+    std::optional<QPoint> frameAt_;  // none: the designed place
+    bool fit_ = true;
+    bool watching_ = false;
+    QMetaObject::Connection screenSize_;
     QTimer look_;
     int looks_ = 0, steady_ = 0;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# install.sh ROOT: runs the README's install and remove blocks (```sh deb-install, deb-remove,
-# rpm-install, rpm-remove) from the top of the sources as a user pastes them, with sudo, apt
+# install.sh ROOT [SOURCES]: runs the README's install and remove blocks (```sh deb-install,
+# deb-remove, rpm-install, rpm-remove) from the top of SOURCES (a built copy of these sources;
+# this tree unless told) as a user pastes them, with sudo, apt
 # and dnf standing for themselves on a scratch system in ROOT: dpkg --root and rpm --root
 # install into it what apt and dnf would, without the dependencies. After each install the
 # program and its worker must be where the README says; after each removal nothing of the
@@ -8,6 +9,7 @@
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 root=$(mkdir -p "$1" && cd "$1" && pwd)
+sources=$(cd "${2:-$top}" && pwd)
 work=$root.blocks
 failures=0
 fail() { echo "install: $*" >&2; failures=$((failures + 1)); }
@@ -51,7 +53,7 @@ run_blocks() {  # TAG: each README block of TAG, from the top of the sources
   n=$("$top/tests/docs/blocks.sh" "$1" "$work/$1") || { fail "the README's $1 blocks cannot be read"; return 1; }
   [ "$n" -gt 0 ] || { fail "the README has no \`\`\`sh $1 block"; return 1; }
   for ((i = 1; i <= n; i++)); do
-    out=$(cd "$top" && OZM_ROOT="$root" PATH="$work/bin:$PATH" bash -e -o pipefail "$work/$1/$i.sh" 2>&1) || {
+    out=$(cd "$sources" && OZM_ROOT="$root" PATH="$work/bin:$PATH" bash -e -o pipefail "$work/$1/$i.sh" 2>&1) || {
       fail "the README's $1 block failed: $(tr '\n' ';' <"$work/$1/$i.sh")"
       tail -n 5 <<<"$out" | sed 's/^/install:   /' >&2
       return 1

@@ -18,6 +18,7 @@
 #include "import_swap.h"
 #include "tests/support/designed_places.h"
 #include "tests/support/fakes.h"
+#include "ui/version.h"
 #include "ui/win32/program.h"
 #include "ui/window_design.h"
 
@@ -97,7 +98,7 @@ TEST_F(Win32Program, StartShowsTheFiguresWithTheFocusOnTheSlider) {
     EXPECT_TRUE(::IsWindowVisible(Main()));
     EXPECT_EQ(About(), nullptr);
     EXPECT_EQ(memory.calls, 1);  // Load's refresh, once
-    EXPECT_EQ(Text(Main()), "Ozmirel 1.3beta");
+    EXPECT_EQ(Text(Main()), "Ozmirel " OZM_VERSION_TEXT);
     EXPECT_EQ(Caption("L1"), "Использовано: 327152 Кб. (   62%).");
     EXPECT_EQ(Caption("L2"), "Свободно:   196 608 Кб. ( 38% ).");
     EXPECT_EQ(Caption("L3"), "Всего:   523 760 Кб.");
@@ -132,7 +133,7 @@ TEST_F(Win32Program, MainAndAboutHaveTheirFramesPlacesAndSizes) {
         const test::Place& place;
         bool systemMenu;
     } windows[] = {
-        {Main(), "Ozmirel 1.3beta", test::kWindows[0], true},
+        {Main(), "Ozmirel " OZM_VERSION_TEXT, test::kWindows[0], true},
         {About(), "О программе Ozmirel", test::kWindows[1], false},
     };
     for (const auto& w : windows) {

@@ -172,8 +172,11 @@ if [ -n "$deb" ]; then
   #   program, but in none of its own calls can the compiler see the buffer's size, so none
   #   becomes a checked one; and libstdc++ and libgcc, linked in (to start faster), bring
   #   unchecked calls of memcpy, read and the like of their own.
+  # The copyright file quotes GCC's terms word for word, and they name the GPL's versionless
+  # link beside GPL-3 (copyright-refers-to-symlink-license, a pedantic note).
   report=$(lintian --pedantic --display-info --display-experimental "$deb" 2>&1 | grep -v 'root privileges' |
-           grep -vxF 'I: ozmirel: hardening-no-fortify-functions [usr/libexec/ozmirel/ozmirel-worker]')
+           grep -vxF 'I: ozmirel: hardening-no-fortify-functions [usr/libexec/ozmirel/ozmirel-worker]' |
+           grep -vxF 'P: ozmirel: copyright-refers-to-symlink-license usr/share/common-licenses/GPL')
   [ -z "$report" ] || fail "lintian --pedantic finds fault with $(basename "$deb"): $report"
   # Each ar member as dpkg-deb writes it, whatever the builder's umask.
   modes=$(ar tv "$deb" | awk '{print $1}' | sort -u)

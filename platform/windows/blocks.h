@@ -35,8 +35,8 @@ private:
     std::size_t minSlicePages_;
 };
 
-// The writers for a machine with this many processors: page faults stop scaling at a few
-// threads (at 8 under Wine on 15 cores; see bench/block_take_bench), and more only contend.
+// The writers for a machine with this many processors: page faults stop getting faster beyond
+// a few threads (bench/block_take_bench measures where), and more only contend.
 unsigned WriterThreadsFor(unsigned processors);
 
 }  // namespace ozm::platform

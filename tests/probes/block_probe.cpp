@@ -12,6 +12,7 @@ int main() {
     options.worker = OZM_TEST_WORKER;
     options.verify = true;
     platform::MappedBlockSource source(options);
+    source.GetReady();
     MemBlock block(source);
     return probe::RunLines(
         [&](const std::string& line) {

@@ -1,7 +1,5 @@
 #include "desktop.h"
 
-#include <xcb/xcb.h>
-
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
@@ -14,69 +12,19 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "ui/desktop_rules.h"
+#include "x11.h"
 
 namespace ozm::qt {
 namespace {
 
-bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    free(reply);
-    return atom;
-}
-
-// The Motif hints as window managers read them: flags, functions, decorations, input mode, status.
-constexpr std::uint32_t kFlagFunctions = 1, kFlagDecorations = 2;
-constexpr std::uint32_t kFuncMove = 4, kFuncClose = 32;
-constexpr std::uint32_t kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16;
-
-// Qt writes its own hints when it makes the native window; these replace them before each map.
-void WriteHints(QWidget& window, TitleBar bar) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c) return;
-    const auto id = static_cast<xcb_window_t>(window.winId());
-    const bool menu = bar == TitleBar::SystemMenuAndClose;
-    const std::uint32_t hints[5] = {kFlagFunctions | kFlagDecorations, kFuncMove | (menu ? kFuncClose : 0u),
-                                    kDecorBorder | kDecorTitle | (menu ? kDecorMenu : 0u), 0, 0};
-    const xcb_atom_t motif = Atom(c, "_MOTIF_WM_HINTS");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, 5, hints);
-    xcb_flush(c);
-}
-
-// The frame as the window manager itself states it. Qt keeps the frame it saw first, and a
-// window manager that starts after the program frames the window without Qt learning of it.
-std::optional<FrameMargins> StatedFrame(QWidget& window) {
-    auto* x11 = IsX11() ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c) return std::nullopt;
-    const auto id = static_cast<xcb_window_t>(window.winId());
-    static const xcb_atom_t extentsAtom = Atom(c, "_NET_FRAME_EXTENTS");  // the program's one connection
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, extentsAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
-    std::optional<FrameMargins> frame;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
-        std::uint32_t extents[4];
-        std::memcpy(extents, xcb_get_property_value(reply), sizeof extents);
-        frame = FrameFromExtents(extents, window.devicePixelRatioF());
-    }
-    free(reply);
-    return frame;
-}
-
 // Places the window at its first showing, then again once the window manager's frame is known,
 // for the frame counts in what lies on the screen. A window manager may frame the window late
 // (one that starts after the program, a busy machine), and no event tells of it, so the frame is
-// looked for ten times a second until the window has kept its place inside a real frame for half
+// polled for ten times a second until the window has kept its place inside a real frame for half
 // a second; after that, moves are the user's own and are left alone. Shown again, the window's
 // frame goes back where it was when hidden; it is fitted whole on its screen again only when
 // the screen, or the screen's size, changes.
@@ -85,26 +33,26 @@ public:
     Fitter(QWidget& window, TitleBar bar, QPoint designed)
         : QObject(&window), window_(window), bar_(bar), designed_(designed) {
         window.installEventFilter(this);
-        look_.setInterval(100);
-        QObject::connect(&look_, &QTimer::timeout, [this] { Settle(); });
+        poll_.setInterval(100);
+        QObject::connect(&poll_, &QTimer::timeout, [this] { Settle(); });
     }
 
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
             case QEvent::Show:
-                if (IsX11()) WriteHints(window_, bar_);
+                x11::WriteHints(window_, bar_ == TitleBar::SystemMenuAndClose);
                 if (!watching_) WatchScreen();
                 Place(Frame());
-                looks_ = steady_ = 0;
-                look_.start();
+                polls_ = steady_ = 0;
+                poll_.start();
                 break;
             case QEvent::Move:
             case QEvent::Resize:
-                if (look_.isActive())
+                if (poll_.isActive())
                     if (const auto frame = Frame()) Place(frame);
                 break;
             case QEvent::Hide:
-                look_.stop();
+                poll_.stop();
                 KeepFramePlace(false);
                 break;
             default: break;
@@ -114,7 +62,7 @@ public:
 
 private:
     std::optional<FrameMargins> Frame() {
-        if (auto stated = StatedFrame(window_)) return stated;
+        if (auto stated = x11::StatedFrame(window_)) return stated;
         const QRect client = window_.geometry(), frame = window_.frameGeometry();
         if (frame == client) return std::nullopt;
         return FrameMargins{client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -135,11 +83,11 @@ private:
         watching_ = true;
         const auto refit = [this] {
             // Still being placed the first time, it stays held to its designed place.
-            if (frameAt_ || !look_.isActive()) KeepFramePlace(true);
+            if (frameAt_ || !poll_.isActive()) KeepFramePlace(true);
             if (!window_.isVisible()) return;  // fitted at the next showing
             Place(Frame());
-            looks_ = steady_ = 0;
-            look_.start();
+            polls_ = steady_ = 0;
+            poll_.start();
         };
         const auto watch = [this, refit](QScreen* screen) {
             QObject::disconnect(screenSize_);
@@ -172,14 +120,14 @@ private:
 
     void Settle() {
         // With no window manager at all there is never a frame: a minute is enough to wait for one.
-        if (++looks_ >= kMostLooks) look_.stop();
+        if (++polls_ >= kMostPolls) poll_.stop();
         const auto frame = Frame();
         if (!frame) return;
         steady_ = Place(frame) ? 0 : steady_ + 1;
-        if (steady_ >= kSteadyLooks) look_.stop();
+        if (steady_ >= kSteadyPolls) poll_.stop();
     }
 
-    static constexpr int kSteadyLooks = 5, kMostLooks = 600;
+    static constexpr int kSteadyPolls = 5, kMostPolls = 600;
     // The window manager's frame as last seen, by any window: a window not yet mapped has none.
     static inline FrameMargins lastSeen_{0, 0, 0, 0};
     QWidget& window_;
@@ -189,8 +137,8 @@ private:
     bool fit_ = true;
     bool watching_ = false;
     QMetaObject::Connection screenSize_;
-    QTimer look_;
-    int looks_ = 0, steady_ = 0;
+    QTimer poll_;
+    int polls_ = 0, steady_ = 0;
 };
 
 // An icon with no images: the window then carries none, not the program's.
@@ -215,10 +163,7 @@ QAccessibleInterface* WindowRole(const QString& key, QObject* object) {
 void PreferX11WhereReachable() {
     const char* display = std::getenv("DISPLAY");
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !display || !*display) return;
-    xcb_connection_t* c = xcb_connect(display, nullptr);
-    const bool reachable = c && !xcb_connection_has_error(c);
-    if (c) xcb_disconnect(c);
-    if (reachable) qputenv("QT_QPA_PLATFORM", "xcb");
+    if (x11::Reachable(display)) qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
 void UseWindowRoles() {

@@ -46,6 +46,8 @@ if stage "bootstrap" ./scripts/bootstrap.sh; then
   # The package checks (label package) run on their own, after both programs' tests.
   QT_QPA_PLATFORM=offscreen suite linux -LE package
   suite windows
+  # The README's pasted commands in a scratch clone, the manual pages, the licence notices.
+  stage "documents" tests/docs/check.sh
   # The four packages built twice from clean copies and compared, checked, installed and
   # started; then the same for the Linux ones after a build/linux under other flags.
   stage "packages" ctest --preset linux -L package

@@ -1,10 +1,12 @@
 #include "blocks.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +74,25 @@ bool WaitReadable(int fd, Clock::time_point until) {
 
 bool Executable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
+// How many more descriptors this process may open; 0 where that cannot be told.
+long long FreeDescriptors() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return 0;
+    long long open = -1;  // the directory's own descriptor is listed too
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] != '.') ++open;
+    ::closedir(dir);
+    const long long most = limit.rlim_cur == RLIM_INFINITY ? LLONG_MAX : static_cast<long long>(limit.rlim_cur);
+    return most - open;
+}
+
+// A worker standing by keeps two descriptors for as long as the program runs. Under a tight
+// limit the toolkit's own later needs come first: the clean-out then starts its worker when
+// it is asked for, and gives the descriptors back with the block.
+constexpr long long kSpareForStandby = 16;
+
 }  // namespace
 
 std::string FindWorker() {
@@ -112,7 +133,8 @@ void MappedBlockSource::GetReady() {
 }
 
 void MappedBlockSource::StandBy() {
-    if (ready_ && standby_.pid < 0 && !options_.worker.empty()) standby_ = Start();
+    if (ready_ && standby_.pid < 0 && !options_.worker.empty() && FreeDescriptors() >= kSpareForStandby)
+        standby_ = Start();
 }
 
 std::optional<Block> MappedBlockSource::Take(std::size_t size) {

@@ -24,6 +24,8 @@ echo "== tests: linux"
 QT_QPA_PLATFORM=offscreen ctest --preset linux -j "$jobs" || status=1
 echo "== tests: windows (Wine)"
 ctest --preset windows -j "$jobs" || status=1
+echo "== tests: windows (Wine, 64-bit prefix: WoW64)"
+ctest --preset windows-wow64 -j "$jobs" || status=1
 
 echo "== packages: .deb, RPM, zip and installer, installed and started; the .deb and zip built twice"
 tests/package/check.sh || status=1

@@ -20,7 +20,7 @@ test_packages=(
   clang libclang-rt-14-dev
   dpkg-dev appstream desktop-file-utils zip unzip file
   lintian rpm rpm2cpio cpio nsis git  # package checks: Debian policy, RPM, installer, second build
-  openbox xfwm4 kwin-x11 weston adwaita-qt6 dbus at-spi2-core python3-pyatspi fonts-wine  # real desktop parts
+  openbox xfwm4 kwin-x11 kwin-style-breeze weston adwaita-qt6 dbus at-spi2-core python3-pyatspi fonts-wine  # real desktop parts
   locales libx11-dev  # locale sources for localedef in the separator tests; Xlib for the bell test
 )
 i386_packages=(wine32:i386)

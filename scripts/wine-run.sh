@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the project's own 32-bit prefix, made on first use.
 # OZMIREL_WINEARCH=win64: in a 64-bit prefix instead (build/wineprefix64), where the 32-bit
-# program runs under WoW64 as on every current Windows.
+# program runs under WoW64 as on every current Windows. OZMIREL_SCREEN=WxHxD with --display:
+# always on a virtual display of that size.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEARCH=${OZMIREL_WINEARCH:-win32}
+# A prefix named by OZMIREL_WINEPREFIX has its 64-bit twin beside it, "64" added to its name.
 case $WINEARCH in
   win32) export WINEPREFIX=${OZMIREL_WINEPREFIX:-$here/build/wineprefix} ;;
-  win64) export WINEPREFIX=${OZMIREL_WINEPREFIX:-$here/build/wineprefix64} ;;
+  win64) export WINEPREFIX=${OZMIREL_WINEPREFIX:-$here/build/wineprefix}64 ;;
   *) echo "wine-run: OZMIREL_WINEARCH is win32 or win64, not $WINEARCH" >&2; exit 2 ;;
 esac
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -51,13 +53,13 @@ fi
 # begun without a display is let end first, and this one ends before its display goes.
 if [ "${1:-}" = --display ]; then
   shift
-  if [ -z "${DISPLAY:-}" ]; then
+  if [ -z "${DISPLAY:-}" ] || [ -n "${OZMIREL_SCREEN:-}" ]; then
     if ! command -v xvfb-run >/dev/null; then
       echo "wine-run: skipped: no X display (DISPLAY is empty) and no xvfb-run to make one" >&2
       exit 77
     fi
     wineserver -w
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    exec env -u DISPLAY xvfb-run -a -s "-screen 0 ${OZMIREL_SCREEN:-1280x1024x24}" bash -c '
       "$0" "$@"; status=$?
       wineserver -w
       exit $status' "$wine" "$@"

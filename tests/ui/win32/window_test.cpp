@@ -18,6 +18,7 @@
 #include "import_swap.h"
 #include "tests/support/designed_places.h"
 #include "tests/support/fakes.h"
+#include "ui/win32/fonts.h"
 #include "ui/win32/ids.h"
 #include "ui/win32/program.h"
 
@@ -210,36 +211,93 @@ TEST_F(Win32Program, ControlsStandWhereDesigned) {
     EXPECT_EQ(logo.bmHeight, 152);
 }
 
-// Measured in each label's own font: the widest captions the refresh writes fit their labels,
-// at the screen's dpi and at 120 and 144.
-TEST_F(Win32Program, LongestFiguresFitTheirLabels) {
+// Both windows moved to a screen of this dpi, as the system tells them.
+void MoveToDpi(HWND window, int dpi) {
+    RECT suggested{};
+    ::GetWindowRect(window, &suggested);
+    ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+HFONT FontOf(HWND w) { return reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)); }
+
+// Measured in each label's own font: the widest captions the refresh writes, and About's
+// texts, fit their labels at the screen's dpi and at 120, 144 and 192.
+TEST_F(Win32Program, LongestTextsFitTheirLabelsAtEveryDpi) {
+    Click(Control(id::Command2));
+    ASSERT_NE(About(), nullptr);
     const struct {
+        bool about;
         int id;
         const wchar_t* text;
     } longest[] = {
-        {id::L1, L"Использовано: 2097151 Кб. (   100%)."},
-        {id::L2, L"Свободно:  2 097 152 Кб. ( 99% )."},
-        {id::L3, L"Всего:  2 097 152 Кб."},
-        {id::L4, L" Почистить: 2077152"},
+        {false, id::L1, L"Использовано: 2097151 Кб. (   100%)."},
+        {false, id::L2, L"Свободно:  2 097 152 Кб. ( 99% )."},
+        {false, id::L3, L"Всего:  2 097 152 Кб."},
+        {false, id::L4, L" Почистить: 2077152"},
+        {true, id::Label1, L"Идея и разработка:"},
+        {true, id::Label2, L"Ozmirel project"},
+        {true, id::Label3, L"ozmirel@example.org"},
+        {true, id::Label4, L"Мой e-mail:"},
+        {true, id::Label5, L"Сайт программы:"},
+        {true, id::Label6, L"<UnderConstruction>"},
+        {true, id::Label7, L"Январь 2003 год."},
     };
-    for (int dpi : {0, 120, 144}) {
+    for (int dpi : {0, 120, 144, 192}) {
         if (dpi) {
-            RECT suggested{};
-            ::GetWindowRect(Main(), &suggested);
-            ::SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+            MoveToDpi(Main(), dpi);
+            MoveToDpi(About(), dpi);
         }
         for (const auto& c : longest) {
             SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << c.id);
-            HWND w = Control(c.id);
+            HWND w = c.about ? AboutControl(c.id) : Control(c.id);
             RECT r{};
             ::GetClientRect(w, &r);
             HDC dc = ::GetDC(w);
-            HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)));
+            HGDIOBJ old = ::SelectObject(dc, FontOf(w));
             SIZE extent{};
             ::GetTextExtentPoint32W(dc, c.text, static_cast<int>(std::wcslen(c.text)), &extent);
             ::SelectObject(dc, old);
             ::ReleaseDC(w, dc);
             EXPECT_LE(extent.cx, r.right) << "px of text in a label of " << r.right;
+        }
+    }
+}
+
+// Bold as drawn, not as asked for: each bold caption's text leaves clearly more ink in its
+// font than in the window's regular one, in Cyrillic, at every dpi.
+TEST_F(Win32Program, BoldCaptionsDrawBoldAtEveryDpi) {
+    Click(Control(id::Command2));
+    ASSERT_NE(About(), nullptr);
+    const struct {
+        bool about;
+        int id;
+        const wchar_t* text;
+    } bold[] = {
+        {false, id::L3, L"Всего:  2 097 152 Кб."},
+        {false, id::L4, L" Почистить: 64000"},
+        {true, id::Label1, L"Идея и разработка:"},
+        {true, id::Label4, L"Мой e-mail:"},
+        {true, id::Label5, L"Сайт программы:"},
+    };
+    for (int dpi : {0, 120, 144, 192}) {
+        if (dpi) {
+            MoveToDpi(Main(), dpi);
+            MoveToDpi(About(), dpi);
+        }
+        for (const auto& c : bold) {
+            SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << c.id);
+            HWND w = c.about ? AboutControl(c.id) : Control(c.id);
+            HFONT regular = FontOf(c.about ? AboutControl(id::Label2) : Control(id::L1));
+            const int heavy = InkOf(FontOf(w), c.text), light = InkOf(regular, c.text);
+            EXPECT_GE(heavy, kBoldInk * light) << "ink bold " << heavy << ", regular " << light;
+            HDC dc = ::CreateCompatibleDC(nullptr);
+            HGDIOBJ old = ::SelectObject(dc, FontOf(w));
+            TEXTMETRICW tm{};
+            ::GetTextMetricsW(dc, &tm);
+            ::SelectObject(dc, old);
+            ::DeleteDC(dc);
+            EXPECT_EQ(tm.tmCharSet, RUSSIAN_CHARSET);
+            EXPECT_EQ(tm.tmWeight, FW_BOLD);
         }
     }
 }

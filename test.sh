@@ -21,14 +21,14 @@ build linux
 build windows
 
 echo "== tests: linux"
-QT_QPA_PLATFORM=offscreen ctest --preset linux -j "$jobs" || status=1
+QT_QPA_PLATFORM=offscreen ctest --preset linux -j "$jobs" -LE package || status=1
 echo "== tests: windows (Wine)"
 ctest --preset windows -j "$jobs" || status=1
 echo "== tests: windows (Wine, 64-bit prefix: WoW64)"
 ctest --preset windows-wow64 -j "$jobs" || status=1
 
 echo "== packages: .deb, RPM, zip and installer, installed and started; the .deb and zip built twice"
-tests/package/check.sh || status=1
+ctest --preset linux -L package || status=1
 
 # The Linux suite again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer,
 # then each fuzz target for a bounded time from its committed seeds (clang, libFuzzer).

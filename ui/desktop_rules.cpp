@@ -23,6 +23,24 @@ double Luminance(Rgb c) {
 
 }  // namespace
 
+int Pixels(int twips, int dpi) {
+    const long long scaled = static_cast<long long>(twips) * dpi;
+    return static_cast<int>(scaled >= 0 ? (scaled + 720) / 1440 : -((-scaled + 720) / 1440));
+}
+
+ScreenBox Pixels(const TwipsBox& box, int dpi) {
+    return {Pixels(box.left, dpi), Pixels(box.top, dpi), Pixels(box.width, dpi), Pixels(box.height, dpi)};
+}
+
+ScreenBox LinePixels(const TwipsBox& line, int dpi) {
+    const int left = Pixels(line.left, dpi);
+    return {left, Pixels(line.top, dpi), Pixels(line.left + line.width, dpi) - left + 1, 1};
+}
+
+int LabelWidth(int designed, int textWidth, int left, int rightEdge) {
+    return std::max(designed, std::min(textWidth + 1, rightEdge - left));
+}
+
 FrameMargins FrameFromExtents(const std::uint32_t (&extents)[4], double scale) {
     const auto up = [scale](std::uint32_t px) { return static_cast<int>(std::ceil(px / scale - 1e-9)); };
     return {up(extents[0]), up(extents[2]), up(extents[1]), up(extents[3])};

@@ -1,5 +1,6 @@
 #pragma once
-// Rules the windows follow on whatever desktop they land on; plain numbers, no toolkit type.
+// Rules the windows follow on whatever desktop they land on, for both toolkits: plain numbers,
+// no toolkit type.
 #include <cstdint>
 
 namespace ozm {
@@ -10,7 +11,30 @@ struct ScreenPoint {
 };
 struct ScreenBox {
     int left, top, width, height;
+    bool operator==(const ScreenBox&) const = default;
 };
+
+// A place and size as designed, in twips: 1440 to the inch, 15 to the pixel at 96 dpi.
+struct TwipsBox {
+    int left, top, width, height;
+};
+
+// The dpi the windows were designed at; Qt scales its pixels on denser screens itself.
+constexpr int kDesignDpi = 96;
+
+// Twips to pixels at `dpi`, to the nearest pixel, halves away from zero (as MulDiv rounds).
+//   5865 -> 391 at 96 dpi, 587 at 144 dpi
+int Pixels(int twips, int dpi);
+// Each figure rounded on its own, so that neighbours designed flush stay flush.
+ScreenBox Pixels(const TwipsBox& box, int dpi);
+// A line runs from left,top across width: one pixel high, both end points included.
+//   {3240, 840, 2640, 0} at 96 dpi -> 216,56 177x1
+ScreenBox LinePixels(const TwipsBox& line, int dpi);
+
+// A label keeps its designed width, and grows towards `rightEdge` (in the same units) only as
+// far as its text needs: `textWidth` and a pixel for the last letter's overhang.
+//   designed 73, text 80, left 216, edge 392 -> 81
+int LabelWidth(int designed, int textWidth, int left, int rightEdge);
 // What the window manager's frame adds around the client area on each side.
 struct FrameMargins {
     int left, top, right, bottom;
@@ -30,6 +54,12 @@ ScreenPoint PlaceOnScreen(ScreenPoint designed, int clientWidth, int clientHeigh
 
 // A colour as 0xRRGGBB.
 using Rgb = std::uint32_t;
+struct Channels {
+    std::uint8_t red, green, blue;
+};
+constexpr Channels Unpack(Rgb c) {
+    return {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
+}
 
 // The WCAG contrast ratio of two colours, from 1 (the same) to 21 (black on white).
 double ContrastRatio(Rgb a, Rgb b);

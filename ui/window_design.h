@@ -1,47 +1,72 @@
 #pragma once
-// Each window's stored design, once, for both toolkits: plain data that ui/qt and ui/win32
-// walk to build their widgets. Places and sizes in twips (15 to the pixel at 96 dpi); the
-// texts are shown exactly as written here.
+// Each window's design, once, for both toolkits: one row a control, which ui/qt and ui/win32
+// walk to build their widgets, each kind the same way. Places and sizes in twips; the texts
+// are shown exactly as written here.
 #include <cstddef>
+#include <optional>
+#include <span>
+
+#include "core/ports.h"
+#include "ui/desktop_rules.h"
 
 namespace ozm::design {
 
-enum class Kind { label, progressBar, slider, frame, button, picture, line };
-enum class Font { none, regular, bold };  // "MS Sans Serif" 8.25 pt, Cyrillic
+enum class Kind { label, bar, slider, frame, button, picture, line };
+enum class Font { regular, bold };  // "MS Sans Serif" 8.25 pt, Cyrillic
 
-struct Twips {
-    int left, top, width, height;
-};
+// What a button asks of the window logic.
+enum class Command { none, clean, about, exit, ok };
+
+// The fixed colours, as 0xRRGGBB.
+constexpr Rgb kFigureGrey = 0xC0C0C0;  // behind the main window's figures
+constexpr Rgb kLineColour = 0x404040;
 
 struct Control {
-    const char* name;  // as the program's documents call it: "L1", "Command2", "Line1_0"
+    const char* name;  // "L1", "Command2", "Line1_0"; unique within its window
     Kind kind;
-    const char* container;  // nullptr: the window's client area; else the frame's name
-    Twips at;               // within the container; a line runs from left,top across width
-    const char* text;       // caption when created; nullptr where the control shows none
-    Font font;
-    int tabOrder;           // -1: none
+    // Within `in`; a line runs from left,top across width.
+    TwipsBox at;
+    const char* in = nullptr;  // the frame it stands in; the client area where none
+    const char* text = nullptr;
+    Font font = Font::regular;
     const char* tooltip = nullptr;
+    // For screen readers, where the control shows no text of its own.
+    const char* spokenName = nullptr;
+    // A label's background; the window's face where none.
+    std::optional<Rgb> background = std::nullopt;
+    // The figure the refresh writes into this label, or the bar that shows it.
+    std::optional<Label> figure = std::nullopt;
+    std::optional<Bar> bar = std::nullopt;
+    Command command = Command::none;
 };
+
+// The slider and the buttons take the focus, in the order of their rows; nothing else does.
+constexpr bool TakesFocus(Kind kind) { return kind == Kind::slider || kind == Kind::button; }
 
 struct Window {
     const char* name;
     const char* caption;
-    Twips client;  // the client area's place on the screen and its size
-    const Control* controls;
-    std::size_t count;
-    const Control* begin() const { return controls; }
-    const Control* end() const { return controls + count; }
-    // The control of that name; nullptr where there is none.
+    TwipsBox client;  // the client area's place on the screen and its size
+    std::span<const Control> controls;
+
+    auto begin() const { return controls.begin(); }
+    auto end() const { return controls.end(); }
+    std::size_t IndexOf(const Control& c) const { return static_cast<std::size_t>(&c - controls.data()); }
+    // The control of that name, or the one showing that figure or bar; nullptr where there is none.
     const Control* Find(const char* controlName) const;
+    const Control* Find(Label figure) const;
+    const Control* Find(Bar bar) const;
+    const Control* FindSlider() const;
+    // Where a control stands in the client area: a framed one at its frame's place plus its own.
+    TwipsBox InClientArea(const Control& c) const;
+    // How far right a label may grow for a text wider than designed (a substitute font, a
+    // longer address), in its container's twips: the nearest control to its right, less the
+    // window's margin; else the end of a line above or below it; else the window's margin.
+    int RightEdge(const Control& label) const;
 };
 
 // Form1, the main window, and Form2, the About window.
 extern const Window kForm1;
 extern const Window kForm2;
-
-// Line1's colour and the figures' labels' fixed background, as 0xRRGGBB.
-constexpr unsigned kLineColour = 0x404040;
-constexpr unsigned kLabelBack = 0xC0C0C0;
 
 }  // namespace ozm::design

@@ -27,6 +27,16 @@ void WindowLogic::AboutClicked() {
     p_.windowSystem.ShowAbout();
 }
 
+void WindowLogic::Give(design::Command command) {
+    switch (command) {
+        case design::Command::none: break;
+        case design::Command::clean: CleanClicked(); break;
+        case design::Command::about: AboutClicked(); break;
+        case design::Command::exit: ExitClicked(); break;
+        case design::Command::ok: AboutOk(); break;
+    }
+}
+
 void WindowLogic::AboutOk() {
     p_.windowSystem.ShowMain();
     p_.windowSystem.UnloadAbout();

@@ -3,6 +3,7 @@
 // each toolkit's windows only decode their events and call in here.
 #include "core/cleanout.h"
 #include "core/ports.h"
+#include "ui/window_design.h"
 
 namespace ozm {
 
@@ -51,6 +52,8 @@ public:
     // program is never left running with no window.
     void AboutOk();
     void AboutClosed() { AboutOk(); }
+    // A button's click, as its row names the command.
+    void Give(design::Command command);
 
     bool Loaded() const { return loaded_; }
     const MemBlock& Block() const { return cleanOut_.Block(); }

@@ -40,6 +40,12 @@ inline constexpr Place kControls[] = {
     {"Form2", "Label7", "Form2", 8, 184, 97, 17},
 };
 
+// The About window's lines, one pixel high, both end points included.
+inline constexpr Place kLines[] = {
+    {"Form2", "Line1_0", "Form2", 216, 56, 177, 1},
+    {"Form2", "Line1_1", "Form2", 216, 112, 177, 1},
+};
+
 // Frame1's place in the main window, where its buttons' places start.
 inline constexpr int kFrame1Left = 288, kFrame1Top = 8;
 

@@ -57,6 +57,38 @@ TEST(Frame, FromTheExtentsTheWindowManagerStates) {
     }
 }
 
+// Twips to pixels rounds once, to the nearest, as Win32's MulDiv does.
+TEST(Twips, ToPixelsAtEachDpi) {
+    const struct {
+        int twips, dpi, pixels;
+    } cases[] = {
+        {5865, 96, 391}, {5865, 144, 587}, {5865, 120, 489}, {0, 192, 0},
+        {7, 96, 0},      {8, 96, 1},       {-8, 96, -1},     {22, 96, 1},
+        {23, 96, 2},     {4935, 192, 658},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Pixels(c.twips, c.dpi), c.pixels) << c.twips << " at " << c.dpi;
+    // Each figure alone: a box's right edge is its left plus its rounded width.
+    EXPECT_EQ(Pixels(TwipsBox{240, 600, 4005, 255}, 144), (ScreenBox{24, 60, 401, 26}));
+    EXPECT_EQ(LinePixels(TwipsBox{3240, 840, 2640, 0}, 96), (ScreenBox{216, 56, 177, 1}));
+    EXPECT_EQ(LinePixels(TwipsBox{3240, 840, 2640, 0}, 144), (ScreenBox{324, 84, 265, 1}));
+}
+
+TEST(Twips, ALabelGrowsOnlyAsFarAsItsTextNeedsAndItsEdgeAllows) {
+    EXPECT_EQ(LabelWidth(73, 60, 216, 392), 73);    // fits: as designed
+    EXPECT_EQ(LabelWidth(73, 80, 216, 392), 81);    // grows by what it needs
+    EXPECT_EQ(LabelWidth(73, 300, 216, 392), 176);  // up to the edge
+    EXPECT_EQ(LabelWidth(265, 300, 16, 280), 265);  // never narrower than designed
+}
+
+TEST(Colour, UnpacksIntoItsChannels) {
+    const Channels c = Unpack(0x404080);
+    EXPECT_EQ(c.red, 0x40);
+    EXPECT_EQ(c.green, 0x40);
+    EXPECT_EQ(c.blue, 0x80);
+    const Channels grey = Unpack(0xFFC0C0C0);  // anything above the colour is no part of it
+    EXPECT_EQ(grey.red, 0xC0);
+}
+
 TEST(Contrast, RatiosOfKnownPairs) {
     EXPECT_NEAR(ContrastRatio(0x000000, 0xFFFFFF), 21.0, 0.01);
     EXPECT_NEAR(ContrastRatio(0xC0C0C0, 0xC0C0C0), 1.0, 0.001);

@@ -5,8 +5,8 @@
 
 #include "core/ports.h"
 #include "ui/main_controls.h"
+#include "ui/window_design.h"
 
-class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QTimer;
@@ -14,10 +14,9 @@ class QTimer;
 namespace ozm::qt {
 
 class ClickSlider;
-class GoldButton;
 
-// The main window: the figures, the slider, the three commands and Timer1. It only shows
-// what the window logic writes through Controls(); the Program wires its events.
+// The main window: its design's controls and Timer1. It only shows what the window logic
+// writes through Controls(); the Program wires its events.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -26,18 +25,14 @@ public:
 
     ozm::Controls& Controls();
 
-    QLabel* L1;
-    QLabel* L2;
-    QLabel* L3;
-    QLabel* L4;
-    QProgressBar* prbar;
-    QProgressBar* prbar2;
-    ClickSlider* sl;
-    QGroupBox* Frame1;
-    GoldButton* Command1;
-    GoldButton* Command2;
-    GoldButton* Command3;
+    // The controls the refresh writes to, as the design assigns them.
+    QLabel* Figure(Label label) const;
+    QProgressBar* FigureBar(Bar bar) const;
+    ClickSlider* Slider() const;
     QTimer* Timer1;
+
+signals:
+    void Command(ozm::design::Command command);
 
 private:
     class Widgets;

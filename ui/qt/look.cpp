@@ -77,7 +77,7 @@ Choice Choose() {
                 const design::Control& label = *s.window.Find(s.label);
                 const QFontMetrics& face = label.font == design::Font::bold ? bold : regular;
                 const int width = face.horizontalAdvance(QString::fromUtf8(s.text ? s.text : label.text));
-                fits = fits && width <= Px(label.at.width);
+                fits = fits && width <= Pixels(label.at.width, kDesignDpi);
                 score += std::abs(width - s.designFaceWidth);
             }
             if (bestScore < 0 || (fits && !bestFits) || (fits == bestFits && score < bestScore)) {
@@ -103,8 +103,9 @@ void TakeDesign(QWidget& window, const design::Window& d) {
     window.setObjectName(d.name);
     window.setWindowTitle(QString::fromUtf8(d.caption));
     window.setFont(DesignFont());
-    window.setGeometry(Twips(d.client));
-    window.setFixedSize(Px(d.client.width), Px(d.client.height));
+    const ScreenBox client = Pixels(d.client, kDesignDpi);
+    window.setGeometry(client.left, client.top, client.width, client.height);
+    window.setFixedSize(client.width, client.height);
 }
 
 void UseResources() {

@@ -4,7 +4,6 @@
 
 #include "click_slider.h"
 #include "desktop.h"
-#include "gold_button.h"
 
 namespace ozm::qt {
 
@@ -12,10 +11,8 @@ Program::Program(PlatformPorts ports)
     : logic_(Ports{main_.Controls(), ports, *this}) {
     UseWindowRoles();
     QObject::connect(main_.Timer1, &QTimer::timeout, [this] { logic_.Tick(); });
-    QObject::connect(main_.sl, &ClickSlider::Click, [this] { logic_.SliderClick(); });
-    QObject::connect(main_.Command1, &GoldButton::clicked, [this] { logic_.CleanClicked(); });
-    QObject::connect(main_.Command2, &GoldButton::clicked, [this] { logic_.AboutClicked(); });
-    QObject::connect(main_.Command3, &GoldButton::clicked, [this] { logic_.ExitClicked(); });
+    QObject::connect(main_.Slider(), &ClickSlider::Click, [this] { logic_.SliderClick(); });
+    QObject::connect(&main_, &Form1::Command, [this](design::Command c) { logic_.Give(c); });
 }
 
 Program::~Program() { delete about_; }
@@ -35,7 +32,7 @@ void Program::ShowMain() {
 void Program::ShowAbout() {
     if (!about_) {
         about_ = new Form2;
-        QObject::connect(about_, &Form2::Ok, [this] { logic_.AboutOk(); });
+        QObject::connect(about_, &Form2::Command, [this](design::Command c) { logic_.Give(c); });
         QObject::connect(about_, &Form2::Closed, [this] { logic_.AboutClosed(); });
     }
     about_->show();

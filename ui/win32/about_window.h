@@ -1,9 +1,9 @@
 #pragma once
-// Form2, the About window: pure layout, and OK.
+// Form2, the About window: its design's controls, and OK.
 #include <windows.h>
 
 #include "base_window.h"
-#include "fonts.h"
+#include "designed_controls.h"
 #include "ui/window_logic.h"
 
 namespace ozm::win32 {
@@ -17,29 +17,24 @@ public:
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW;
     static bool Register(HINSTANCE instance);
 
-    explicit Form2(WindowLogic& logic) : logic_(logic) {}
+    explicit Form2(WindowLogic& logic)
+        : logic_(logic), designed_(design::kForm2, [this](design::Command c) { logic_.Give(c); }) {}
     ~Form2();
 
     // Loads it from its design at its fixed place, hidden.
     bool Create(HINSTANCE instance);
     void Show();
-    HWND Tooltip() const { return tooltip_; }
+    const DesignedControls& Controls() const { return designed_; }
+    HWND Tooltip() const { return designed_.Tooltip(); }
 
 private:
     friend class BaseWindow<Form2>;
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
-
-    void CreateControls();
-    void Layout();
-    void PaintLines(HDC dc);
-    void OnDpiChanged(int dpi, const RECT& suggested);
     SIZE ClientSize() const;
 
     WindowLogic& logic_;
     int dpi_ = 96;
-    WindowFonts fonts_;
-    HBITMAP logo_ = nullptr;
-    HWND tooltip_ = nullptr;
+    DesignedControls designed_;
     FocusKeeper focus_;
 };
 

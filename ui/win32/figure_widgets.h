@@ -3,19 +3,15 @@
 // what the shared controls give them.
 #include <windows.h>
 
+#include "designed_controls.h"
 #include "ui/main_controls.h"
 
 namespace ozm::win32 {
 
 class FigureWidgets : public ozm::FigureWidgets {
 public:
-    struct Handles {
-        HWND labels[4];  // L1..L4
-        HWND sl;
-        HWND bars[2];  // prbar, prbar2
-    };
-    // Binds the created controls.
-    void Attach(const Handles& handles) { h_ = handles; }
+    // Binds the created controls, found by the figures their rows show.
+    void Attach(const DesignedControls& controls) { controls_ = &controls; }
 
     bool ShowCaption(Label label, const std::string& text) override;
     void ShowSliderRange(std::int32_t min, std::int32_t max, std::int32_t line, std::int32_t page) override;
@@ -24,7 +20,8 @@ public:
     void ShowBar(Bar bar, float value) override;
 
 private:
-    Handles h_{};
+    HWND Slider() const;
+    const DesignedControls* controls_ = nullptr;
 };
 
 }  // namespace ozm::win32

@@ -1,28 +1,19 @@
 #include "layout.h"
 
+#include "ui/desktop_rules.h"
+
 namespace ozm::win32 {
+namespace {
 
-RECT ToPixels(const Twips& t, int dpi) {
-    const int left = Px(t.left, dpi), top = Px(t.top, dpi);
-    return RECT{left, top, left + Px(t.width, dpi), top + Px(t.height, dpi)};
-}
-
-int ScreenDpi() {
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen) ::ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
-}
-
-void PlaceClientArea(HWND hwnd, POINT origin, SIZE client) {
+// Moves the client area into place and makes up, once, for a frame whose metrics at another
+// monitor's dpi differ from the system's.
+void PutClientArea(HWND hwnd, POINT origin, SIZE client) {
     const DWORD style = static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE));
     const DWORD exStyle = static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_EXSTYLE));
     RECT r{origin.x, origin.y, origin.x + client.cx, origin.y + client.cy};
     ::AdjustWindowRectEx(&r, style, FALSE, exStyle);
     ::SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-    // The frame's metrics at another monitor's dpi may differ from the system's: measure and
-    // make up the difference once.
     RECT got{};
     POINT at{0, 0};
     ::GetClientRect(hwnd, &got);
@@ -34,12 +25,39 @@ void PlaceClientArea(HWND hwnd, POINT origin, SIZE client) {
                        SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+}  // namespace
+
+int ScreenDpi() {
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+void PlaceClientArea(HWND hwnd, POINT designed, SIZE client) {
+    const DWORD style = static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_EXSTYLE));
+    RECT framed{0, 0, 0, 0};
+    ::AdjustWindowRectEx(&framed, style, FALSE, exStyle);
+    const FrameMargins frame{-framed.left, -framed.top, framed.right, framed.bottom};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    POINT at = designed;
+    if (::GetMonitorInfoW(::MonitorFromPoint(designed, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& work = monitor.rcWork;
+        const ScreenPoint placed = PlaceOnScreen({designed.x, designed.y}, client.cx, client.cy, frame,
+                                                 {work.left, work.top, work.right - work.left, work.bottom - work.top});
+        at = POINT{placed.x, placed.y};
+    }
+    PutClientArea(hwnd, at, client);
+}
+
 void FollowDpiChange(HWND hwnd, const RECT& suggested, SIZE client) {
     ::SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     POINT origin{0, 0};
     ::ClientToScreen(hwnd, &origin);
-    PlaceClientArea(hwnd, origin, client);
+    PutClientArea(hwnd, origin, client);
 }
 
 }  // namespace ozm::win32

@@ -4,9 +4,8 @@
 
 #include <functional>
 
-#include "accessible.h"
 #include "base_window.h"
-#include "fonts.h"
+#include "designed_controls.h"
 #include "figure_widgets.h"
 #include "ui/main_controls.h"
 #include "ui/window_logic.h"
@@ -23,7 +22,11 @@ public:
 
     // onDestroyed: the window has gone by its close box, Close or Alt+F4.
     Form1(WindowLogic& logic, FigureWidgets& widgets, MainControls& controls, std::function<void()> onDestroyed)
-        : logic_(logic), widgets_(widgets), controls_(controls), onDestroyed_(std::move(onDestroyed)) {}
+        : logic_(logic),
+          widgets_(widgets),
+          controls_(controls),
+          onDestroyed_(std::move(onDestroyed)),
+          designed_(design::kForm1, [this](design::Command c) { logic_.Give(c); }) {}
     ~Form1();
 
     // Creates the window and its controls, starts Timer1 and runs Load; the window stays hidden.
@@ -31,6 +34,9 @@ public:
     // Shows it at its place, the slider with the focus.
     void Show();
     int Dpi() const { return dpi_; }
+    const DesignedControls& Controls() const { return designed_; }
+    // Timer1's id: a timer's, not a window's.
+    static constexpr UINT_PTR kTimer1 = 1;
 
 private:
     friend class BaseWindow<Form1>;
@@ -38,20 +44,15 @@ private:
     static LRESULT CALLBACK SliderProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR self);
 
     void CreateControls();
-    void Layout();
     SIZE ClientSize() const;
-    void OnCommand(int id, int code);
     void OnDpiChanged(int dpi, const RECT& suggested);
-    HBRUSH OnCtlColorStatic(HDC dc, HWND control);
 
     WindowLogic& logic_;
     FigureWidgets& widgets_;
     MainControls& controls_;
     std::function<void()> onDestroyed_;
     int dpi_ = 96;
-    WindowFonts fonts_;
-    HBRUSH labelBrush_ = nullptr;
-    AccessibleNames names_;
+    DesignedControls designed_;
     FocusKeeper focus_;
     bool sliderPressed_ = false;
 };

@@ -27,6 +27,7 @@ public:
 
     HWND Main() const { return form1_ ? form1_->Hwnd() : nullptr; }
     HWND About() const { return form2_ ? form2_->Hwnd() : nullptr; }
+    const Form1* MainWindow() const { return form1_.get(); }
     const Form2* AboutWindow() const { return form2_.get(); }
     const WindowLogic& Logic() const { return logic_; }
     const MainControls& Controls() const { return controls_; }

@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <string_view>
 
+#include "named.h"
 #include "tests/support/designed_places.h"
 #include "ui/qt/click_slider.h"
 #include "ui/qt/form1.h"
@@ -26,10 +27,8 @@ private slots:
     void AboutControlsInPlace_data();
     void AboutControlsInPlace();
     void AboutControlsDoNotOverlap();
-    void Texts_data();
-    void Texts();
-    void Fonts_data();
-    void Fonts();
+    void TextsAndFonts_data();
+    void TextsAndFonts();
     void FigureLabels();
     void LongestFiguresFit_data();
     void LongestFiguresFit();
@@ -135,7 +134,7 @@ void DesignTest::AboutControlsInPlace() {
 void DesignTest::AboutControlsDoNotOverlap() {
     Form2 form;
     const QList<QWidget*> controls = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(controls.size(), 11);
+    QCOMPARE(controls.size(), static_cast<qsizetype>(ozm::design::kForm2.controls.size()));
     for (QWidget* a : controls) {
         for (QWidget* b : controls) {
             if (a != b) QVERIFY2(!a->geometry().intersects(b->geometry()),
@@ -144,43 +143,28 @@ void DesignTest::AboutControlsDoNotOverlap() {
     }
 }
 
-void DesignTest::Texts_data() {
+// Each window shows its design's caption, and each control its row's text in its row's weight,
+// in one installed face with Cyrillic at 8.25 pt (11 px) or a pixel smaller.
+void DesignTest::TextsAndFonts_data() {
     QTest::addColumn<bool>("main");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("Form1 caption") << true << "Form1" << "Ozmirel 1.3beta";
-    QTest::newRow("L1") << true << "L1" << "Использовано :";
-    QTest::newRow("L2") << true << "L2" << "Осталось:";
-    QTest::newRow("L3") << true << "L3" << "Всего:";
-    QTest::newRow("L4") << true << "L4" << " 0";
-    QTest::newRow("Command1") << true << "Command1" << "Почистить";
-    QTest::newRow("Command2") << true << "Command2" << "О программе";
-    QTest::newRow("Command3") << true << "Command3" << "Выход";
-    QTest::newRow("Frame1") << true << "Frame1" << "";
-    QTest::newRow("Form2 caption") << false << "Form2" << "О программе Ozmirel";
-    QTest::newRow("Label1") << false << "Label1" << "Идея и разработка:";
-    QTest::newRow("Label2") << false << "Label2" << "Ozmirel project";
-    QTest::newRow("Label3") << false << "Label3" << "ozmirel@example.org";
-    QTest::newRow("Label4") << false << "Label4" << "Мой e-mail:";
-    QTest::newRow("Label5") << false << "Label5" << "Сайт программы:";
-    QTest::newRow("Label6") << false << "Label6" << "<UnderConstruction>";
-    QTest::newRow("Label7") << false << "Label7" << "Январь 2003 год.";
-    QTest::newRow("GoldButton1") << false << "GoldButton1" << "OK";
+    for (const ozm::design::Window* d : {&ozm::design::kForm1, &ozm::design::kForm2})
+        for (const ozm::design::Control& c : *d)
+            if (c.text) QTest::newRow(c.name) << (d == &ozm::design::kForm1) << c.name;
 }
 
-void DesignTest::Texts() {
+void DesignTest::TextsAndFonts() {
     QFETCH(bool, main);
     QFETCH(QString, name);
-    QFETCH(QString, text);
     Form1 form1;
     Form2 form2;
     QWidget* window = main ? static_cast<QWidget*>(&form1) : &form2;
-    QWidget* control = window->objectName() == name ? window : window->findChild<QWidget*>(name);
-    QVERIFY(control);
+    const ozm::design::Window& d = main ? ozm::design::kForm1 : ozm::design::kForm2;
+    QCOMPARE(window->windowTitle(), QString::fromUtf8(d.caption));
+    const ozm::design::Control& row = *d.Find(qPrintable(name));
+    QWidget* control = Named(*window, row.name);
     QString shown;
-    if (control->isWindow()) {
-        shown = control->windowTitle();
-    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+    if (auto* label = qobject_cast<QLabel*>(control)) {
         shown = label->text();
         QCOMPARE(label->textFormat(), Qt::PlainText);  // "<UnderConstruction>" is no markup
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
@@ -188,36 +172,15 @@ void DesignTest::Texts() {
     } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
         shown = frame->title();
     }
-    QCOMPARE(shown, text);
-}
+    QCOMPARE(shown, QString::fromUtf8(row.text));
 
-void DesignTest::Fonts_data() {
-    QTest::addColumn<bool>("main");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("bold");
-    for (const char* n : {"L1", "L2", "Command1", "Command2", "Command3"}) QTest::newRow(n) << true << n << false;
-    for (const char* n : {"L3", "L4"}) QTest::newRow(n) << true << n << true;
-    for (const char* n : {"Label2", "Label3", "Label6", "Label7", "GoldButton1"})
-        QTest::newRow(n) << false << n << false;
-    for (const char* n : {"Label1", "Label4", "Label5"}) QTest::newRow(n) << false << n << true;
-}
-
-void DesignTest::Fonts() {
-    QFETCH(bool, main);
-    QFETCH(QString, name);
-    QFETCH(bool, bold);
-    Form1 form1;
-    Form2 form2;
-    QWidget* control = (main ? static_cast<QWidget*>(&form1) : &form2)->findChild<QWidget*>(name);
-    QVERIFY(control);
     const QFont font = control->font();
-    // One installed face with Cyrillic for every control, at 8.25 pt (11 px) or a pixel smaller.
     const QFontInfo real(font);
-    QCOMPARE(real.family(), QFontInfo(form1.L1->font()).family());
+    QCOMPARE(real.family(), QFontInfo(form1.Figure(ozm::Label::L1)->font()).family());
     QVERIFY2(QFontDatabase::families(QFontDatabase::Cyrillic).join('|').contains(real.family()),
              qPrintable(real.family()));
     QVERIFY2(font.pixelSize() == 11 || font.pixelSize() == 10, qPrintable(QString::number(font.pixelSize())));
-    QCOMPARE(font.bold(), bold);
+    QCOMPARE(font.bold(), row.font == ozm::design::Font::bold);
 }
 
 void DesignTest::FigureLabels() {
@@ -225,7 +188,7 @@ void DesignTest::FigureLabels() {
     const QColor buttonText = QApplication::palette().color(QPalette::ButtonText);
     QCOMPARE(form.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
     QVERIFY(form.autoFillBackground());
-    for (QLabel* label : {form.L1, form.L2, form.L3, form.L4}) {
+    for (QLabel* label : {form.Figure(ozm::Label::L1), form.Figure(ozm::Label::L2), form.Figure(ozm::Label::L3), form.Figure(ozm::Label::L4)}) {
         QVERIFY(label->autoFillBackground());  // opaque
         QCOMPARE(label->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
         QCOMPARE(label->palette().color(QPalette::WindowText), buttonText);
@@ -234,9 +197,9 @@ void DesignTest::FigureLabels() {
         QVERIFY(label->fontMetrics().height() <= label->height());  // one whole line shows
     }
     // A caption longer than its label is cut off, it does not widen the label.
-    const QRect before = form.L4->geometry();
-    form.L4->setText(QString(" Почистить: ") + QString(40, '9'));
-    QCOMPARE(form.L4->geometry(), before);
+    const QRect before = form.Figure(ozm::Label::L4)->geometry();
+    form.Figure(ozm::Label::L4)->setText(QString(" Почистить: ") + QString(40, '9'));
+    QCOMPARE(form.Figure(ozm::Label::L4)->geometry(), before);
 }
 
 void DesignTest::LongestFiguresFit_data() {
@@ -261,7 +224,7 @@ void DesignTest::LongestFiguresFit() {
 
 void DesignTest::BarsShowOnlyTheirFill() {
     Form1 form;
-    for (QProgressBar* bar : {form.prbar, form.prbar2}) {
+    for (QProgressBar* bar : {form.FigureBar(ozm::Bar::prbar), form.FigureBar(ozm::Bar::prbar2)}) {
         QVERIFY(!bar->isTextVisible());
         QCOMPARE(bar->orientation(), Qt::Horizontal);
         QCOMPARE(bar->minimum(), 0);
@@ -272,25 +235,25 @@ void DesignTest::BarsShowOnlyTheirFill() {
 
 void DesignTest::SliderAsCreated() {
     Form1 form;
-    QCOMPARE(form.sl->orientation(), Qt::Horizontal);
-    QCOMPARE(form.sl->minimum(), 0);
-    QCOMPARE(form.sl->maximum(), 64000);
+    QCOMPARE(form.Slider()->orientation(), Qt::Horizontal);
+    QCOMPARE(form.Slider()->minimum(), 0);
+    QCOMPARE(form.Slider()->maximum(), 64000);
     QCOMPARE(form.Timer1->interval(), 1000);
     QVERIFY(form.Timer1->isActive());  // counting from creation, before any showing
 }
 
 void DesignTest::LinesAndPictures() {
     Form2 form;
-    QCOMPARE(form.Line1[0]->geometry(), QRect(216, 56, 177, 1));
-    QCOMPARE(form.Line1[1]->geometry(), QRect(216, 112, 177, 1));
-    for (QWidget* line : form.Line1) {
+    for (const test::Place& place : test::kLines) {
+        QWidget* line = Named(form, place.name);
+        QCOMPARE(line->geometry(), QRect(place.left, place.top, place.width, place.height));
         QVERIFY(line->autoFillBackground());
         QCOMPARE(line->palette().color(QPalette::Window), QColor(64, 64, 64));
     }
-    QCOMPARE(form.Image1->pixmap().size(), QSize(198, 152));
-    QCOMPARE(form.Image1->size(), QSize(198, 152));  // shown at its own size
-    QCOMPARE(form.Image1->pixmap().toImage().pixelColor(0, 0), QColor(Qt::white));
-    QCOMPARE(form.Label2->toolTip(), QString("Нажми чтобы написать письмо."));
+    QCOMPARE(Named<QLabel>(form, "Image1")->pixmap().size(), QSize(198, 152));
+    QCOMPARE(Named<QLabel>(form, "Image1")->size(), QSize(198, 152));  // shown at its own size
+    QCOMPARE(Named<QLabel>(form, "Image1")->pixmap().toImage().pixelColor(0, 0), QColor(Qt::white));
+    QCOMPARE(Named<QLabel>(form, "Label2")->toolTip(), QString("Нажми чтобы написать письмо."));
 
     Form1 main;
     const QList<QSize> sizes = main.windowIcon().availableSizes();

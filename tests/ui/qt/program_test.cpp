@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "named.h"
 #include "slider_helpers.h"
 #include "tests/support/fakes.h"
 #include "ui/qt/click_slider.h"
@@ -58,7 +59,7 @@ struct FirstShow : QObject {
     FirstShow(qt::Form1& f, fake::Memory& m) : form(f), memory(m) { form.installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Show && snapshots < 0) {
-            l4 = form.L4->text();
+            l4 = form.Figure(ozm::Label::L4)->text();
             snapshots = memory.calls;
         }
         return false;
@@ -127,13 +128,13 @@ void ProgramTest::StartShowsTheFirstFigures() {
     QVERIFY(rig.Main().isVisible());
     QCOMPARE(first.snapshots, 1);  // the load steps ran before the window first showed
     QCOMPARE(first.l4, Amount(value));
-    QCOMPARE(rig.Main().sl->maximum(), max);
-    QCOMPARE(rig.Main().sl->value(), value);
-    QCOMPARE(rig.Main().L3->text(), l3);
-    QCOMPARE(rig.Main().prbar->value(), used);
-    QCOMPARE(rig.Main().prbar2->value(), free);
-    QVERIFY(rig.Main().L1->text().startsWith("Использовано: "));
-    QVERIFY(rig.Main().L2->text().startsWith("Свободно: "));
+    QCOMPARE(rig.Main().Slider()->maximum(), max);
+    QCOMPARE(rig.Main().Slider()->value(), value);
+    QCOMPARE(rig.Main().Figure(ozm::Label::L3)->text(), l3);
+    QCOMPARE(rig.Main().FigureBar(ozm::Bar::prbar)->value(), used);
+    QCOMPARE(rig.Main().FigureBar(ozm::Bar::prbar2)->value(), free);
+    QVERIFY(rig.Main().Figure(ozm::Label::L1)->text().startsWith("Использовано: "));
+    QVERIFY(rig.Main().Figure(ozm::Label::L2)->text().startsWith("Свободно: "));
 }
 
 enum class Move { BesideThumb, DragReleasedOver, DragReleasedOutside, Right, PageDown, End, Home };
@@ -157,7 +158,7 @@ void ProgramTest::SliderClickWritesTheAmountKeyboardWaitsForTheTick() {
     Rig rig;
     rig.Start();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.Main()));
-    qt::ClickSlider* sl = rig.Main().sl;
+    qt::ClickSlider* sl = rig.Main().Slider();
     switch (move) {
         case Move::BesideThumb: ClickBesideThumb(sl); break;
         case Move::DragReleasedOver: DragThumb(sl, 40, ThumbRect(*sl).center() + QPoint(40, 0)); break;
@@ -170,9 +171,9 @@ void ProgramTest::SliderClickWritesTheAmountKeyboardWaitsForTheTick() {
     const int moved = sl->value();
     QVERIFY2(moved != 64000, "the gesture did not move the thumb");
     QCOMPARE(rig.blocks.Takes().size(), 0u);
-    QCOMPARE(rig.Main().L4->text(), atOnce ? Amount(moved) : Amount(64000));
+    QCOMPARE(rig.Main().Figure(ozm::Label::L4)->text(), atOnce ? Amount(moved) : Amount(64000));
     rig.Tick();
-    QCOMPARE(rig.Main().L4->text(), Amount(moved));
+    QCOMPARE(rig.Main().Figure(ozm::Label::L4)->text(), Amount(moved));
     QCOMPARE(sl->value(), moved);
 }
 
@@ -198,20 +199,20 @@ void ProgramTest::CleanTakesTheAmount() {
     rig.blocks.limit = limit;
     rig.Start();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.Main()));
-    rig.Main().sl->setValue(amount);  // as the user left it
-    const QString l4 = rig.Main().L4->text();
+    rig.Main().Slider()->setValue(amount);  // as the user left it
+    const QString l4 = rig.Main().Figure(ozm::Label::L4)->text();
 
     if (bySpace) {
-        QTest::keyClick(rig.Main().Command1, Qt::Key_Space);
+        QTest::keyClick(Named<ozm::qt::GoldButton>(rig.Main(), "Command1"), Qt::Key_Space);
     } else {
-        QTest::mouseClick(rig.Main().Command1, Qt::LeftButton);
+        QTest::mouseClick(Named<ozm::qt::GoldButton>(rig.Main(), "Command1"), Qt::LeftButton);
     }
     QCOMPARE(rig.Requests(), requests);
     QCOMPARE(rig.program->Logic().Block().Size(), std::optional<std::size_t>(1));
     QCOMPARE(rig.sound.beeps, 1);
     QVERIFY(!rig.process.ended);
-    QCOMPARE(rig.Main().sl->value(), after);
-    QCOMPARE(rig.Main().L4->text(), l4);  // the command refreshes nothing
+    QCOMPARE(rig.Main().Slider()->value(), after);
+    QCOMPARE(rig.Main().Figure(ozm::Label::L4)->text(), l4);  // the command refreshes nothing
     QVERIFY(rig.Main().isVisible());
 }
 
@@ -220,10 +221,10 @@ void ProgramTest::AboutWaitOk() {
     rig.Start();
     qt::Form1& main = rig.Main();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    main.sl->setValue(1234);
+    main.Slider()->setValue(1234);
     const QRect place = main.geometry();
 
-    QTest::mouseClick(main.Command2, Qt::LeftButton);
+    QTest::mouseClick(Named<ozm::qt::GoldButton>(main, "Command2"), Qt::LeftButton);
     QVERIFY(!main.isVisible());
     QPointer<qt::Form2> about = rig.program->About();
     QVERIFY(about);
@@ -235,18 +236,18 @@ void ProgramTest::AboutWaitOk() {
     rig.memory.avail = 375390208;  // 366,592 KB
     const int snapshots = rig.memory.calls;
     QTRY_VERIFY_WITH_TIMEOUT(rig.memory.calls > snapshots, 5000);
-    QCOMPARE(main.L2->text(), QString("Свободно:   366 592 Кб. ( 70% )."));
+    QCOMPARE(main.Figure(ozm::Label::L2)->text(), QString("Свободно:   366 592 Кб. ( 70% )."));
 
-    QTest::mouseClick(about->GoldButton1, Qt::LeftButton);
+    QTest::mouseClick(Named<ozm::qt::GoldButton>(*about, "GoldButton1"), Qt::LeftButton);
     QVERIFY(main.isVisible());
     QCOMPARE(main.geometry(), place);
     QCOMPARE(rig.program->About(), nullptr);
     QVERIFY(!about->isVisible());
     FlushDeletes();
     QVERIFY(!about);  // unloaded, not merely hidden
-    QCOMPARE(main.sl->value(), 1234);  // the load steps did not run again
-    QCOMPARE(main.prbar->value(), 30);
-    QCOMPARE(main.L1->text(), QString("Использовано: 157168 Кб. (   30%)."));
+    QCOMPARE(main.Slider()->value(), 1234);  // the load steps did not run again
+    QCOMPARE(main.FigureBar(ozm::Bar::prbar)->value(), 30);
+    QCOMPARE(main.Figure(ozm::Label::L1)->text(), QString("Использовано: 157168 Кб. (   30%)."));
     QCOMPARE(rig.sound.beeps, 0);
     QCOMPARE(rig.blocks.Takes().size(), 0u);
 }
@@ -254,20 +255,20 @@ void ProgramTest::AboutWaitOk() {
 void ProgramTest::AboutTwiceIsFreshEachTime() {
     Rig rig;
     rig.Start();
-    QTest::mouseClick(rig.Main().Command2, Qt::LeftButton);
+    QTest::mouseClick(Named<ozm::qt::GoldButton>(rig.Main(), "Command2"), Qt::LeftButton);
     QPointer<qt::Form2> first = rig.program->About();
     first->move(10, 10);  // wherever the user may have dragged it
-    first->GoldButton1->click();
+    Named<ozm::qt::GoldButton>(*first, "GoldButton1")->click();
     FlushDeletes();
     QVERIFY(!first);
 
-    QTest::mouseClick(rig.Main().Command2, Qt::LeftButton);
+    QTest::mouseClick(Named<ozm::qt::GoldButton>(rig.Main(), "Command2"), Qt::LeftButton);
     qt::Form2* second = rig.program->About();
     QVERIFY(second);
     QVERIFY(second->isVisible());
     QCOMPARE(second->geometry(), QRect(370, 312, 399, 203));
     QVERIFY(!rig.Main().isVisible());
-    second->GoldButton1->click();
+    Named<ozm::qt::GoldButton>(*second, "GoldButton1")->click();
     QVERIFY(rig.Main().isVisible());
 }
 
@@ -275,7 +276,7 @@ void ProgramTest::ClosingAboutActsAsOk() {
     Rig rig;
     rig.Start();
     QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
-    QTest::mouseClick(rig.Main().Command2, Qt::LeftButton);
+    QTest::mouseClick(Named<ozm::qt::GoldButton>(rig.Main(), "Command2"), Qt::LeftButton);
     QPointer<qt::Form2> about = rig.program->About();
     QVERIFY(about->close());  // what the window manager's close and Alt+F4 come to
     QVERIFY(rig.Main().isVisible());
@@ -289,10 +290,10 @@ void ProgramTest::ClosingAboutActsAsOk() {
 void ProgramTest::ClickingTheAboutTextsDoesNothing() {
     Rig rig;
     rig.Start();
-    QTest::mouseClick(rig.Main().Command2, Qt::LeftButton);
+    QTest::mouseClick(Named<ozm::qt::GoldButton>(rig.Main(), "Command2"), Qt::LeftButton);
     qt::Form2* about = rig.program->About();
-    for (QWidget* w : {static_cast<QWidget*>(about->Label2), static_cast<QWidget*>(about->Label3),
-                       static_cast<QWidget*>(about->Image1), about->Line1[0]}) {
+    for (QWidget* w : {static_cast<QWidget*>(Named<QLabel>(*about, "Label2")), static_cast<QWidget*>(Named<QLabel>(*about, "Label3")),
+                       static_cast<QWidget*>(Named<QLabel>(*about, "Image1")), Named(*about, "Line1_0")}) {
         QTest::mouseClick(w, Qt::LeftButton);
     }
     QTest::keyClick(about, Qt::Key_Return);  // no default button
@@ -315,8 +316,8 @@ void ProgramTest::ExitCleansBeepsThenEnds() {
     QFETCH(QString, requests);
     Rig rig;
     rig.Start();
-    rig.Main().sl->setValue(amount);
-    QTest::mouseClick(rig.Main().Command3, Qt::LeftButton);
+    rig.Main().Slider()->setValue(amount);
+    QTest::mouseClick(Named<ozm::qt::GoldButton>(rig.Main(), "Command3"), Qt::LeftButton);
     QCOMPARE(rig.Requests(), requests);
     QVERIFY(rig.process.ended);
     QCOMPARE(rig.process.beepsAtEnd, 1);  // the beep came before the end
@@ -348,24 +349,24 @@ void ProgramTest::FocusStartsOnTheSliderAndTabsThroughTheButtons() {
     qt::Form1& main = rig.Main();
     main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main));
-    QCOMPARE(QApplication::focusWidget(), main.sl);
-    const QList<QWidget*> order{main.Command1, main.Command2, main.Command3, main.sl};
+    QCOMPARE(QApplication::focusWidget(), main.Slider());
+    const QList<QWidget*> order{Named<ozm::qt::GoldButton>(main, "Command1"), Named<ozm::qt::GoldButton>(main, "Command2"), Named<ozm::qt::GoldButton>(main, "Command3"), main.Slider()};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
     // Space on a focused button runs its command: About from the keyboard alone.
-    QTest::keyClick(main.sl, Qt::Key_Tab);
-    QTest::keyClick(main.Command1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), main.Command2);
-    QTest::keyClick(main.Command2, Qt::Key_Space);
+    QTest::keyClick(main.Slider(), Qt::Key_Tab);
+    QTest::keyClick(Named<ozm::qt::GoldButton>(main, "Command1"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Named<ozm::qt::GoldButton>(main, "Command2"));
+    QTest::keyClick(Named<ozm::qt::GoldButton>(main, "Command2"), Qt::Key_Space);
     qt::Form2* about = rig.program->About();
     QVERIFY(about);
     QVERIFY(QTest::qWaitForWindowActive(about));
-    QCOMPARE(QApplication::focusWidget(), about->GoldButton1);
-    QTest::keyClick(about->GoldButton1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), about->GoldButton1);  // the only control that takes it
-    QTest::keyClick(about->GoldButton1, Qt::Key_Space);
+    QCOMPARE(QApplication::focusWidget(), Named<ozm::qt::GoldButton>(*about, "GoldButton1"));
+    QTest::keyClick(Named<ozm::qt::GoldButton>(*about, "GoldButton1"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Named<ozm::qt::GoldButton>(*about, "GoldButton1"));  // the only control that takes it
+    QTest::keyClick(Named<ozm::qt::GoldButton>(*about, "GoldButton1"), Qt::Key_Space);
     QVERIFY(main.isVisible());
 }
 
@@ -380,9 +381,9 @@ void ProgramTest::ScreenReaderReadsFiguresAndReachesCommands() {
         QString name;
         int value;
     } figures[] = {
-        {main.prbar, QAccessible::ProgressBar, main.L1->text(), 62},
-        {main.prbar2, QAccessible::ProgressBar, main.L2->text(), 38},
-        {main.sl, QAccessible::Slider, "Почистить: 64000", 64000},
+        {main.FigureBar(ozm::Bar::prbar), QAccessible::ProgressBar, "Использовано, %", 62},
+        {main.FigureBar(ozm::Bar::prbar2), QAccessible::ProgressBar, "Свободно, %", 38},
+        {main.Slider(), QAccessible::Slider, "Почистить, Кб", 64000},
     };
     for (const auto& f : figures) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(f.widget);
@@ -392,24 +393,23 @@ void ProgramTest::ScreenReaderReadsFiguresAndReachesCommands() {
         QVERIFY(a->valueInterface());
         QCOMPARE(a->valueInterface()->currentValue().toInt(), f.value);
     }
-    QCOMPARE(QAccessible::queryAccessibleInterface(main.sl)->valueInterface()->maximumValue().toInt(), 503760);
-    // The names follow the figures.
+    QCOMPARE(QAccessible::queryAccessibleInterface(main.Slider())->valueInterface()->maximumValue().toInt(), 503760);
+    // The values follow the figures.
     rig.memory.load = 30;
     rig.Tick();
-    QCOMPARE(QAccessible::queryAccessibleInterface(main.prbar)->text(QAccessible::Name), main.L1->text());
-    QCOMPARE(QAccessible::queryAccessibleInterface(main.prbar)->valueInterface()->currentValue().toInt(), 30);
+    QCOMPARE(QAccessible::queryAccessibleInterface(main.FigureBar(ozm::Bar::prbar))->valueInterface()->currentValue().toInt(), 30);
 
-    for (qt::GoldButton* b : {main.Command1, main.Command2, main.Command3}) {
+    for (qt::GoldButton* b : {Named<ozm::qt::GoldButton>(main, "Command1"), Named<ozm::qt::GoldButton>(main, "Command2"), Named<ozm::qt::GoldButton>(main, "Command3")}) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
         QCOMPARE(a->role(), QAccessible::Button);
         QCOMPARE(a->text(QAccessible::Name), b->text());
         QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     }
-    QAccessible::queryAccessibleInterface(main.Command2)
+    QAccessible::queryAccessibleInterface(Named<ozm::qt::GoldButton>(main, "Command2"))
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(rig.program->About());  // the press is animated, so the click comes a moment later
-    QCOMPARE(QAccessible::queryAccessibleInterface(rig.program->About()->Label2)->text(QAccessible::Description),
+    QCOMPARE(QAccessible::queryAccessibleInterface(Named<QLabel>(*rig.program->About(), "Label2"))->text(QAccessible::Description),
              QString("Нажми чтобы написать письмо."));
 }
 

@@ -47,5 +47,26 @@ TEST(PlaceClientArea, LandsExactlyWhereAskedWhateverTheFrame) {
     }
 }
 
+// Designed past the screen's right and bottom edges: pulled back the least distance, whole onto
+// the monitor's work area.
+TEST(PlaceClientArea, KeepsTheFramedWindowWholeOnTheWorkArea) {
+    HWND hwnd = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 100, nullptr,
+                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromPoint(POINT{30000, 30000}, MONITOR_DEFAULTTONEAREST), &monitor));
+    PlaceClientArea(hwnd, POINT{30000, 30000}, SIZE{200, 150});
+    RECT framed{};
+    ::GetWindowRect(hwnd, &framed);
+    EXPECT_EQ(framed.right, monitor.rcWork.right);
+    EXPECT_EQ(framed.bottom, monitor.rcWork.bottom);
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, 200);
+    EXPECT_EQ(client.bottom, 150);
+    ::DestroyWindow(hwnd);
+}
+
 }  // namespace
 }  // namespace ozm::win32

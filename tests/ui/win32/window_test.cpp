@@ -19,8 +19,8 @@
 #include "tests/support/designed_places.h"
 #include "tests/support/fakes.h"
 #include "ui/win32/fonts.h"
-#include "ui/win32/ids.h"
 #include "ui/win32/program.h"
+#include "ui/window_design.h"
 
 namespace ozm::win32 {
 namespace {
@@ -77,19 +77,19 @@ struct Win32Program : ::testing::Test {
 
     HWND Main() const { return program->Main(); }
     HWND About() const { return program->About(); }
-    HWND Control(int id) const { return ::GetDlgItem(Main(), id); }
-    HWND AboutControl(int id) const { return ::GetDlgItem(About(), id); }
-    std::string Caption(int id) const { return Text(Control(id)); }
-    long SliderPos() const { return static_cast<long>(::SendMessageW(Control(id::sl), TBM_GETPOS, 0, 0)); }
+    HWND Control(const char* name) const { return program->MainWindow()->Controls().Handle(name); }
+    HWND AboutControl(const char* name) const { return program->AboutWindow()->Controls().Handle(name); }
+    std::string Caption(const char* name) const { return Text(Control(name)); }
+    long SliderPos() const { return static_cast<long>(::SendMessageW(Control("sl"), TBM_GETPOS, 0, 0)); }
 
     void Click(HWND button) { ::SendMessageW(button, BM_CLICK, 0, 0); }
-    void Tick() { ::SendMessageW(Main(), WM_TIMER, id::Timer1, 0); }
+    void Tick() { ::SendMessageW(Main(), WM_TIMER, Form1::kTimer1, 0); }
     void Mouse(UINT msg, POINT at) {
-        ::SendMessageW(Control(id::sl), msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        ::SendMessageW(Control("sl"), msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(at.x, at.y));
     }
     POINT Thumb() const {
         RECT r{};
-        ::SendMessageW(Control(id::sl), TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&r));
+        ::SendMessageW(Control("sl"), TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&r));
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
 };
@@ -99,18 +99,18 @@ TEST_F(Win32Program, StartShowsTheFiguresWithTheFocusOnTheSlider) {
     EXPECT_EQ(About(), nullptr);
     EXPECT_EQ(memory.calls, 1);  // Load's refresh, once
     EXPECT_EQ(Text(Main()), "Ozmirel 1.3beta");
-    EXPECT_EQ(Caption(id::L1), "Использовано: 327152 Кб. (   62%).");
-    EXPECT_EQ(Caption(id::L2), "Свободно:   196 608 Кб. ( 38% ).");
-    EXPECT_EQ(Caption(id::L3), "Всего:   523 760 Кб.");
-    EXPECT_EQ(Caption(id::L4), " Почистить: 64000");
-    EXPECT_EQ(::SendMessageW(Control(id::sl), TBM_GETRANGEMIN, 0, 0), 0);
-    EXPECT_EQ(::SendMessageW(Control(id::sl), TBM_GETRANGEMAX, 0, 0), 503760);
+    EXPECT_EQ(Caption("L1"), "Использовано: 327152 Кб. (   62%).");
+    EXPECT_EQ(Caption("L2"), "Свободно:   196 608 Кб. ( 38% ).");
+    EXPECT_EQ(Caption("L3"), "Всего:   523 760 Кб.");
+    EXPECT_EQ(Caption("L4"), " Почистить: 64000");
+    EXPECT_EQ(::SendMessageW(Control("sl"), TBM_GETRANGEMIN, 0, 0), 0);
+    EXPECT_EQ(::SendMessageW(Control("sl"), TBM_GETRANGEMAX, 0, 0), 503760);
     EXPECT_EQ(SliderPos(), 64000);
-    EXPECT_EQ(::SendMessageW(Control(id::prbar), PBM_GETPOS, 0, 0), 62);
-    EXPECT_EQ(::SendMessageW(Control(id::prbar2), PBM_GETPOS, 0, 0), 38);
-    EXPECT_EQ(::SendMessageW(Control(id::prbar), PBM_GETRANGE, FALSE, 0), 100);
-    EXPECT_EQ(::SendMessageW(Control(id::prbar), PBM_GETRANGE, TRUE, 0), 0);
-    EXPECT_EQ(::GetFocus(), Control(id::sl));
+    EXPECT_EQ(::SendMessageW(Control("prbar"), PBM_GETPOS, 0, 0), 62);
+    EXPECT_EQ(::SendMessageW(Control("prbar2"), PBM_GETPOS, 0, 0), 38);
+    EXPECT_EQ(::SendMessageW(Control("prbar"), PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(::SendMessageW(Control("prbar"), PBM_GETRANGE, TRUE, 0), 0);
+    EXPECT_EQ(::GetFocus(), Control("sl"));
 }
 
 TEST_F(Win32Program, SmallMachineLowersTheAmountAtStart) {
@@ -119,13 +119,13 @@ TEST_F(Win32Program, SmallMachineLowersTheAmountAtStart) {
     memory.total = 61440000;
     memory.avail = 30720000;
     ASSERT_TRUE(Start(program));
-    EXPECT_EQ(::SendMessageW(Control(id::sl), TBM_GETRANGEMAX, 0, 0), 40000);
+    EXPECT_EQ(::SendMessageW(Control("sl"), TBM_GETRANGEMAX, 0, 0), 40000);
     EXPECT_EQ(SliderPos(), 40000);
-    EXPECT_EQ(Caption(id::L4), " Почистить: 40000");
+    EXPECT_EQ(Caption("L4"), " Почистить: 40000");
 }
 
 TEST_F(Win32Program, MainAndAboutHaveTheirFramesPlacesAndSizes) {
-    Click(Control(id::Command2));
+    Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
     const struct {
         HWND hwnd;
@@ -157,30 +157,31 @@ TEST_F(Win32Program, MainAndAboutHaveTheirFramesPlacesAndSizes) {
 }
 
 TEST_F(Win32Program, ControlsStandWhereDesigned) {
-    Click(Control(id::Command2));
+    Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
     for (const test::Place& place : test::kControls) {
         SCOPED_TRACE(place.name);
         // The Win32 buttons are children of the window, at Frame1's place plus their own.
         const bool framed = std::string_view(place.container) == "Frame1";
+        const bool main = std::string_view(place.window) == "Form1";
         const struct {
             HWND parent;
-            int id;
+            std::string_view id;
             RECT at;  // left, top, width, height
-        } c = {std::string_view(place.window) == "Form1" ? Main() : About(), id::ControlId(place.name),
+        } c = {main ? Main() : About(), place.name,
                {place.left + (framed ? test::kFrame1Left : 0), place.top + (framed ? test::kFrame1Top : 0),
                 place.width, place.height}};
-        HWND w = ::GetDlgItem(c.parent, c.id);
+        HWND w = main ? Control(place.name) : AboutControl(place.name);
         ASSERT_NE(w, nullptr);
         RECT r{};
         ::GetWindowRect(w, &r);
         ::MapWindowPoints(nullptr, c.parent, reinterpret_cast<POINT*>(&r), 2);
         // The logo is shown at its own size at any dpi.
-        const bool image = c.id == id::Image1;
+        const bool image = c.id == "Image1";
         EXPECT_EQ(r.left, Scaled(c.at.left));
         EXPECT_EQ(r.top, Scaled(c.at.top));
         EXPECT_EQ(r.bottom - r.top, image ? c.at.bottom : Scaled(c.at.bottom));
-        const bool aboutLabel = c.parent == About() && c.id != id::Image1 && c.id != id::GoldButton1;
+        const bool aboutLabel = c.parent == About() && c.id.substr(0, 5) == "Label";
         if (!aboutLabel) {
             EXPECT_EQ(r.right - r.left, image ? c.at.right : Scaled(c.at.right));
             continue;
@@ -188,7 +189,7 @@ TEST_F(Win32Program, ControlsStandWhereDesigned) {
         // An About label keeps its designed width where its text fits it (Wine's MS Sans Serif
         // or Tahoma); the address, wider than its label in every face, grows, never past the
         // end of the lines.
-        if (c.id == id::Label3) {
+        if (c.id == "Label3") {
             EXPECT_GE(r.right - r.left, Scaled(c.at.right));
         } else {
             EXPECT_EQ(r.right - r.left, Scaled(c.at.right));
@@ -205,7 +206,8 @@ TEST_F(Win32Program, ControlsStandWhereDesigned) {
         EXPECT_LE(extent.cx, r.right - r.left);
     }
     BITMAP logo{};
-    const auto bitmap = reinterpret_cast<HBITMAP>(::SendMessageW(AboutControl(id::Image1), STM_GETIMAGE, IMAGE_BITMAP, 0));
+    const auto bitmap =
+        reinterpret_cast<HBITMAP>(::SendMessageW(AboutControl("Image1"), STM_GETIMAGE, IMAGE_BITMAP, 0));
     ASSERT_EQ(::GetObjectW(bitmap, sizeof logo, &logo), static_cast<int>(sizeof logo));
     EXPECT_EQ(logo.bmWidth, 198);
     EXPECT_EQ(logo.bmHeight, 152);
@@ -223,24 +225,24 @@ HFONT FontOf(HWND w) { return reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFO
 // Measured in each label's own font: the widest captions the refresh writes, and About's
 // texts, fit their labels at the screen's dpi and at 120, 144 and 192.
 TEST_F(Win32Program, LongestTextsFitTheirLabelsAtEveryDpi) {
-    Click(Control(id::Command2));
+    Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
     const struct {
         bool about;
-        int id;
+        const char* name;
         const wchar_t* text;
     } longest[] = {
-        {false, id::L1, L"Использовано: 2097151 Кб. (   100%)."},
-        {false, id::L2, L"Свободно:  2 097 152 Кб. ( 99% )."},
-        {false, id::L3, L"Всего:  2 097 152 Кб."},
-        {false, id::L4, L" Почистить: 2077152"},
-        {true, id::Label1, L"Идея и разработка:"},
-        {true, id::Label2, L"Ozmirel project"},
-        {true, id::Label3, L"ozmirel@example.org"},
-        {true, id::Label4, L"Мой e-mail:"},
-        {true, id::Label5, L"Сайт программы:"},
-        {true, id::Label6, L"<UnderConstruction>"},
-        {true, id::Label7, L"Январь 2003 год."},
+        {false, "L1", L"Использовано: 2097151 Кб. (   100%)."},
+        {false, "L2", L"Свободно:  2 097 152 Кб. ( 99% )."},
+        {false, "L3", L"Всего:  2 097 152 Кб."},
+        {false, "L4", L" Почистить: 2077152"},
+        {true, "Label1", L"Идея и разработка:"},
+        {true, "Label2", L"Ozmirel project"},
+        {true, "Label3", L"ozmirel@example.org"},
+        {true, "Label4", L"Мой e-mail:"},
+        {true, "Label5", L"Сайт программы:"},
+        {true, "Label6", L"<UnderConstruction>"},
+        {true, "Label7", L"Январь 2003 год."},
     };
     for (int dpi : {0, 120, 144, 192}) {
         if (dpi) {
@@ -248,8 +250,8 @@ TEST_F(Win32Program, LongestTextsFitTheirLabelsAtEveryDpi) {
             MoveToDpi(About(), dpi);
         }
         for (const auto& c : longest) {
-            SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << c.id);
-            HWND w = c.about ? AboutControl(c.id) : Control(c.id);
+            SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << c.name);
+            HWND w = c.about ? AboutControl(c.name) : Control(c.name);
             RECT r{};
             ::GetClientRect(w, &r);
             HDC dc = ::GetDC(w);
@@ -266,18 +268,18 @@ TEST_F(Win32Program, LongestTextsFitTheirLabelsAtEveryDpi) {
 // Bold as drawn, not as asked for: each bold caption's text leaves clearly more ink in its
 // font than in the window's regular one, in Cyrillic, at every dpi.
 TEST_F(Win32Program, BoldCaptionsDrawBoldAtEveryDpi) {
-    Click(Control(id::Command2));
+    Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
     const struct {
         bool about;
-        int id;
+        const char* name;
         const wchar_t* text;
     } bold[] = {
-        {false, id::L3, L"Всего:  2 097 152 Кб."},
-        {false, id::L4, L" Почистить: 64000"},
-        {true, id::Label1, L"Идея и разработка:"},
-        {true, id::Label4, L"Мой e-mail:"},
-        {true, id::Label5, L"Сайт программы:"},
+        {false, "L3", L"Всего:  2 097 152 Кб."},
+        {false, "L4", L" Почистить: 64000"},
+        {true, "Label1", L"Идея и разработка:"},
+        {true, "Label4", L"Мой e-mail:"},
+        {true, "Label5", L"Сайт программы:"},
     };
     for (int dpi : {0, 120, 144, 192}) {
         if (dpi) {
@@ -285,9 +287,9 @@ TEST_F(Win32Program, BoldCaptionsDrawBoldAtEveryDpi) {
             MoveToDpi(About(), dpi);
         }
         for (const auto& c : bold) {
-            SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << c.id);
-            HWND w = c.about ? AboutControl(c.id) : Control(c.id);
-            HFONT regular = FontOf(c.about ? AboutControl(id::Label2) : Control(id::L1));
+            SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << c.name);
+            HWND w = c.about ? AboutControl(c.name) : Control(c.name);
+            HFONT regular = FontOf(c.about ? AboutControl("Label2") : Control("L1"));
             const int heavy = InkOf(FontOf(w), c.text), light = InkOf(regular, c.text);
             EXPECT_GE(heavy, kBoldInk * light) << "ink bold " << heavy << ", regular " << light;
             HDC dc = ::CreateCompatibleDC(nullptr);
@@ -303,45 +305,27 @@ TEST_F(Win32Program, BoldCaptionsDrawBoldAtEveryDpi) {
 }
 
 TEST_F(Win32Program, TextsFontsAndColoursAreTheDesignedOnes) {
-    Click(Control(id::Command2));
+    Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
-    const struct {
-        HWND parent;
-        int id;
-        const char* text;
-        bool bold;
-    } texts[] = {
-        {Main(), id::L3, nullptr, true},
-        {Main(), id::L4, nullptr, true},
-        {Main(), id::L1, nullptr, false},
-        {Main(), id::L2, nullptr, false},
-        {Main(), id::Command1, "Почистить", false},
-        {Main(), id::Command2, "О программе", false},
-        {Main(), id::Command3, "Выход", false},
-        {About(), id::Label1, "Идея и разработка:", true},
-        {About(), id::Label2, "Ozmirel project", false},
-        {About(), id::Label3, "ozmirel@example.org", false},
-        {About(), id::Label4, "Мой e-mail:", true},
-        {About(), id::Label5, "Сайт программы:", true},
-        {About(), id::Label6, "<UnderConstruction>", false},
-        {About(), id::Label7, "Январь 2003 год.", false},
-        {About(), id::GoldButton1, "OK", false},
-    };
-    for (const auto& t : texts) {
-        SCOPED_TRACE(t.id);
-        HWND w = ::GetDlgItem(t.parent, t.id);
-        if (t.text) {
-            EXPECT_EQ(Text(w), t.text);
+    // Each control shows its row's text in its row's weight.
+    for (const design::Window* d : {&design::kForm1, &design::kForm2}) {
+        for (const design::Control& c : *d) {
+            if (!c.text || c.kind == design::Kind::frame) continue;
+            SCOPED_TRACE(c.name);
+            HWND w = d == &design::kForm1 ? Control(c.name) : AboutControl(c.name);
+            if (!c.figure) {
+                EXPECT_EQ(Text(w), c.text);
+            }
+            LOGFONTW lf{};
+            ASSERT_NE(::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)), sizeof lf, &lf), 0);
+            EXPECT_EQ(lf.lfWeight, c.font == design::Font::bold ? FW_BOLD : FW_NORMAL);
+            EXPECT_EQ(lf.lfCharSet, RUSSIAN_CHARSET);
+            EXPECT_EQ(lf.lfHeight, -::MulDiv(825, Dpi(), 7200));  // 8.25 pt
         }
-        LOGFONTW lf{};
-        ASSERT_NE(::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)), sizeof lf, &lf), 0);
-        EXPECT_EQ(lf.lfWeight, t.bold ? FW_BOLD : FW_NORMAL);
-        EXPECT_EQ(lf.lfCharSet, RUSSIAN_CHARSET);
-        EXPECT_EQ(lf.lfHeight, -::MulDiv(825, Dpi(), 7200));  // 8.25 pt
     }
 
     // L1 to L4 on C0C0C0, opaque, in the button-text colour.
-    for (int label : {id::L1, id::L2, id::L3, id::L4}) {
+    for (const char* label : {"L1", "L2", "L3", "L4"}) {
         SCOPED_TRACE(label);
         HDC dc = ::CreateCompatibleDC(nullptr);
         const auto brush = reinterpret_cast<HBRUSH>(
@@ -355,7 +339,7 @@ TEST_F(Win32Program, TextsFontsAndColoursAreTheDesignedOnes) {
         ::DeleteDC(dc);
     }
     // Fixed labels: a long caption is cut at the edge, not wrapped or grown.
-    EXPECT_TRUE(::GetWindowLongW(Control(id::L1), GWL_STYLE) & SS_LEFTNOWORDWRAP);
+    EXPECT_TRUE(::GetWindowLongW(Control("L1"), GWL_STYLE) & SS_LEFTNOWORDWRAP);
 }
 
 TEST_F(Win32Program, SliderClickWritesTheAmountOnReleaseOverIt) {
@@ -366,18 +350,18 @@ TEST_F(Win32Program, SliderClickWritesTheAmountOnReleaseOverIt) {
     Mouse(WM_MOUSEMOVE, at);
     const long dragged = SliderPos();
     EXPECT_GT(dragged, 64000);
-    EXPECT_EQ(Caption(id::L4), Amount(64000));
+    EXPECT_EQ(Caption("L4"), Amount(64000));
     Mouse(WM_LBUTTONUP, at);
-    EXPECT_EQ(Caption(id::L4), Amount(dragged));
+    EXPECT_EQ(Caption("L4"), Amount(dragged));
 
     // A click on the channel beside the thumb pages it there; the release shows where.
     RECT groove{};
-    ::SendMessageW(Control(id::sl), TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&groove));
+    ::SendMessageW(Control("sl"), TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&groove));
     const POINT channel{groove.right - 2, (groove.top + groove.bottom) / 2};
     Mouse(WM_LBUTTONDOWN, channel);
     Mouse(WM_LBUTTONUP, channel);
     EXPECT_GT(SliderPos(), dragged);
-    EXPECT_EQ(Caption(id::L4), Amount(SliderPos()));
+    EXPECT_EQ(Caption("L4"), Amount(SliderPos()));
 }
 
 TEST_F(Win32Program, ReleaseAwayFromTheSliderIsNoClick) {
@@ -387,24 +371,24 @@ TEST_F(Win32Program, ReleaseAwayFromTheSliderIsNoClick) {
     at.y = -40;  // dragged up and off the slider
     Mouse(WM_MOUSEMOVE, at);
     Mouse(WM_LBUTTONUP, at);
-    EXPECT_EQ(Caption(id::L4), Amount(64000));
+    EXPECT_EQ(Caption("L4"), Amount(64000));
     // A release over it whose press was elsewhere is none either.
     Mouse(WM_LBUTTONUP, Thumb());
-    EXPECT_EQ(Caption(id::L4), Amount(64000));
+    EXPECT_EQ(Caption("L4"), Amount(64000));
 }
 
 TEST_F(Win32Program, KeyboardMoveReachesL4AtTheTickAndCleanReadsIt) {
-    ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 1000);
-    ::SetFocus(Control(id::sl));
-    ::SendMessageW(Control(id::sl), WM_KEYDOWN, VK_RIGHT, 0);
-    ::SendMessageW(Control(id::sl), WM_KEYUP, VK_RIGHT, 0);
+    ::SendMessageW(Control("sl"), TBM_SETPOS, TRUE, 1000);
+    ::SetFocus(Control("sl"));
+    ::SendMessageW(Control("sl"), WM_KEYDOWN, VK_RIGHT, 0);
+    ::SendMessageW(Control("sl"), WM_KEYUP, VK_RIGHT, 0);
     const long moved = SliderPos();
     EXPECT_GT(moved, 1000);
-    EXPECT_EQ(Caption(id::L4), Amount(64000));
+    EXPECT_EQ(Caption("L4"), Amount(64000));
     Tick();
-    EXPECT_EQ(Caption(id::L4), Amount(moved));
+    EXPECT_EQ(Caption("L4"), Amount(moved));
 
-    Click(Control(id::Command1));
+    Click(Control("Command1"));
     ASSERT_EQ(blocks.Takes().size(), 2u);
     EXPECT_EQ(blocks.Takes()[0].size, static_cast<std::size_t>(moved) * 1212 + 1);
     EXPECT_EQ(SliderPos(), moved);
@@ -415,14 +399,14 @@ TEST_F(Win32Program, TickRefreshesTheFigures) {
     memory.avail = 107266048;  // 104,752 KB
     Tick();
     EXPECT_EQ(memory.calls, 2);
-    EXPECT_EQ(Caption(id::L1), "Использовано: 419008 Кб. (   80%).");
-    EXPECT_EQ(Caption(id::L2), "Свободно:   104 752 Кб. ( 20% ).");
-    EXPECT_EQ(::SendMessageW(Control(id::prbar), PBM_GETPOS, 0, 0), 80);
-    EXPECT_EQ(::SendMessageW(Control(id::prbar2), PBM_GETPOS, 0, 0), 20);
+    EXPECT_EQ(Caption("L1"), "Использовано: 419008 Кб. (   80%).");
+    EXPECT_EQ(Caption("L2"), "Свободно:   104 752 Кб. ( 20% ).");
+    EXPECT_EQ(::SendMessageW(Control("prbar"), PBM_GETPOS, 0, 0), 80);
+    EXPECT_EQ(::SendMessageW(Control("prbar2"), PBM_GETPOS, 0, 0), 20);
 }
 
 TEST_F(Win32Program, Timer1TicksOnItsOwnWhileTheMainWindowIsHidden) {
-    Click(Control(id::Command2));
+    Click(Control("Command2"));
     ASSERT_FALSE(::IsWindowVisible(Main()));
     memory.avail = 107266048;
     const int before = memory.calls;
@@ -434,7 +418,7 @@ TEST_F(Win32Program, Timer1TicksOnItsOwnWhileTheMainWindowIsHidden) {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
     EXPECT_GT(memory.calls, before);
-    EXPECT_EQ(Caption(id::L2), "Свободно:   104 752 Кб. ( 38% ).");
+    EXPECT_EQ(Caption("L2"), "Свободно:   104 752 Кб. ( 38% ).");
     EXPECT_FALSE(::IsWindowVisible(Main()));
 }
 
@@ -453,12 +437,12 @@ TEST_F(Win32Program, Timer1ComesOnceASecond) {
     ASSERT_TRUE(swap.Found()) << "the test program imports no SetTimer";
     systemSetTimer = reinterpret_cast<decltype(&::SetTimer)>(swap.Original());
     ASSERT_TRUE(Start(program));
-    EXPECT_EQ(timersSet, (std::vector<std::pair<UINT_PTR, UINT>>{{id::Timer1, 1000}}));
+    EXPECT_EQ(timersSet, (std::vector<std::pair<UINT_PTR, UINT>>{{Form1::kTimer1, 1000}}));
 }
 
 TEST_F(Win32Program, CleanTakesTheBlockAndBeepsByClickAndBySpace) {
-    ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 250);
-    Click(Control(id::Command1));
+    ::SendMessageW(Control("sl"), TBM_SETPOS, TRUE, 250);
+    Click(Control("Command1"));
     ASSERT_EQ(blocks.Takes().size(), 2u);
     EXPECT_EQ(blocks.Takes()[0].size, 303001u);
     EXPECT_EQ(program->Logic().Block().Size(), std::optional<std::size_t>(1));
@@ -467,32 +451,32 @@ TEST_F(Win32Program, CleanTakesTheBlockAndBeepsByClickAndBySpace) {
     EXPECT_EQ(SliderPos(), 250);
 
     // The skinned button is a real push button: Space clicks it.
-    ::SetFocus(Control(id::Command1));
-    ::SendMessageW(Control(id::Command1), WM_KEYDOWN, VK_SPACE, 0);
-    ::SendMessageW(Control(id::Command1), WM_KEYUP, VK_SPACE, 0);
+    ::SetFocus(Control("Command1"));
+    ::SendMessageW(Control("Command1"), WM_KEYDOWN, VK_SPACE, 0);
+    ::SendMessageW(Control("Command1"), WM_KEYUP, VK_SPACE, 0);
     EXPECT_EQ(sound.beeps, 2);
     EXPECT_TRUE(::IsWindowVisible(Main()));
 }
 
 TEST_F(Win32Program, AboutHidesTheMainWindowAndOkBringsItBack) {
-    ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 250);
+    ::SendMessageW(Control("sl"), TBM_SETPOS, TRUE, 250);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        Click(Control(id::Command2));
+        Click(Control("Command2"));
         HWND about = About();
         ASSERT_NE(about, nullptr);
         EXPECT_FALSE(::IsWindowVisible(Main()));
         EXPECT_TRUE(::IsWindow(Main()));
         EXPECT_TRUE(::IsWindowVisible(about));
         EXPECT_EQ(::GetActiveWindow(), about);
-        EXPECT_EQ(::GetFocus(), AboutControl(id::GoldButton1));
+        EXPECT_EQ(::GetFocus(), AboutControl("GoldButton1"));
 
         // Ticks go on into the hidden window.
         memory.avail = 107266048;
         Tick();
-        EXPECT_EQ(Caption(id::L2), "Свободно:   104 752 Кб. ( 38% ).");
+        EXPECT_EQ(Caption("L2"), "Свободно:   104 752 Кб. ( 38% ).");
 
-        Click(AboutControl(id::GoldButton1));
+        Click(AboutControl("GoldButton1"));
         EXPECT_TRUE(::IsWindowVisible(Main()));
         EXPECT_FALSE(::IsWindow(about));  // unloaded, not hidden
         EXPECT_EQ(About(), nullptr);
@@ -511,7 +495,7 @@ TEST_F(Win32Program, ClosingTheAboutWindowAnyOtherWayActsAsOk) {
     } routes[] = {{"WM_CLOSE", WM_CLOSE, 0}, {"Alt+F4 / taskbar Close", WM_SYSCOMMAND, SC_CLOSE}};
     for (const auto& r : routes) {
         SCOPED_TRACE(r.route);
-        Click(Control(id::Command2));
+        Click(Control("Command2"));
         HWND about = About();
         ASSERT_NE(about, nullptr);
         ::SendMessageW(about, r.msg, r.wp, 0);
@@ -520,9 +504,9 @@ TEST_F(Win32Program, ClosingTheAboutWindowAnyOtherWayActsAsOk) {
         EXPECT_EQ(About(), nullptr);
     }
     // Neither Enter nor Escape is bound to OK.
-    Click(Control(id::Command2));
+    Click(Control("Command2"));
     for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
-        MSG msg{AboutControl(id::GoldButton1), WM_KEYDOWN, key, 0, 0, {}};
+        MSG msg{AboutControl("GoldButton1"), WM_KEYDOWN, key, 0, 0, {}};
         program->PreTranslate(msg);
         EXPECT_NE(About(), nullptr);
         EXPECT_FALSE(::IsWindowVisible(Main()));
@@ -530,9 +514,9 @@ TEST_F(Win32Program, ClosingTheAboutWindowAnyOtherWayActsAsOk) {
 }
 
 TEST_F(Win32Program, ClickOnTheAuthorsNameDoesNothingButItHasItsTooltip) {
-    Click(Control(id::Command2));
+    Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
-    HWND label2 = AboutControl(id::Label2);
+    HWND label2 = AboutControl("Label2");
     ::SendMessageW(label2, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     ::SendMessageW(label2, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
     EXPECT_NE(About(), nullptr);
@@ -550,7 +534,7 @@ TEST_F(Win32Program, ClickOnTheAuthorsNameDoesNothingButItHasItsTooltip) {
 }
 
 TEST_F(Win32Program, AboutLinesAreDrawnAcrossTheColumn) {
-    Click(Control(id::Command2));
+    Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
     RECT client{};
     ::GetClientRect(About(), &client);
@@ -562,12 +546,14 @@ TEST_F(Win32Program, AboutLinesAreDrawnAcrossTheColumn) {
     const RECT all{0, 0, client.right, client.bottom};
     ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     ::SendMessageW(About(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    for (int y : {56, 112}) {
-        SCOPED_TRACE(y);
-        EXPECT_EQ(::GetPixel(dc, Scaled(216), Scaled(y)), RGB(64, 64, 64));
-        EXPECT_EQ(::GetPixel(dc, Scaled(392), Scaled(y)), RGB(64, 64, 64));
-        EXPECT_EQ(::GetPixel(dc, Scaled(215), Scaled(y)), RGB(255, 255, 255));
-        EXPECT_EQ(::GetPixel(dc, Scaled(300), Scaled(y) + 1), RGB(255, 255, 255));
+    for (const test::Place& line : test::kLines) {
+        SCOPED_TRACE(line.name);
+        const int left = Scaled(line.left), right = Scaled(line.left + line.width - 1), y = Scaled(line.top);
+        EXPECT_EQ(::GetPixel(dc, left, y), RGB(64, 64, 64));
+        EXPECT_EQ(::GetPixel(dc, right, y), RGB(64, 64, 64));
+        EXPECT_EQ(::GetPixel(dc, left - 1, y), RGB(255, 255, 255));
+        EXPECT_EQ(::GetPixel(dc, right + 1, y), RGB(255, 255, 255));
+        EXPECT_EQ(::GetPixel(dc, (left + right) / 2, y + 1), RGB(255, 255, 255));
     }
     ::SelectObject(dc, old);
     ::DeleteObject(bmp);
@@ -575,8 +561,8 @@ TEST_F(Win32Program, AboutLinesAreDrawnAcrossTheColumn) {
 }
 
 TEST_F(Win32Program, ExitCleansOutBeepsThenEnds) {
-    ::SendMessageW(Control(id::sl), TBM_SETPOS, TRUE, 100000);
-    Click(Control(id::Command3));
+    ::SendMessageW(Control("sl"), TBM_SETPOS, TRUE, 100000);
+    Click(Control("Command3"));
     ASSERT_FALSE(blocks.Takes().empty());
     EXPECT_EQ(blocks.Takes()[0].size, 121200001u);
     EXPECT_TRUE(process.ended);
@@ -605,22 +591,22 @@ TEST_F(Win32Program, ClosingTheMainWindowEndsWithoutCleanOrBeep) {
 }
 
 TEST_F(Win32Program, FocusMovesInTabOrderAmongSliderAndButtons) {
-    const int order[] = {id::sl, id::Command1, id::Command2, id::Command3, id::sl};
+    const char* const order[] = {"sl", "Command1", "Command2", "Command3", "sl"};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         EXPECT_EQ(::GetNextDlgTabItem(Main(), Control(order[i]), FALSE), Control(order[i + 1])) << i;
     // Through the program's own keyboard handling, as the message loop runs it.
-    ASSERT_EQ(::GetFocus(), Control(id::sl));
-    MSG tab{Control(id::sl), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    ASSERT_EQ(::GetFocus(), Control("sl"));
+    MSG tab{Control("sl"), WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_TRUE(program->PreTranslate(tab));
-    EXPECT_EQ(::GetFocus(), Control(id::Command1));
+    EXPECT_EQ(::GetFocus(), Control("Command1"));
 }
 
 TEST_F(Win32Program, ScreenReadersHearNamesForBarsSliderAndButtons) {
     const struct {
-        int id;
+        const char* id;
         const char* name;
-    } named[] = {{id::sl, "Почистить, Кб"},   {id::prbar, "Использовано, %"}, {id::prbar2, "Свободно, %"},
-                 {id::Command1, "Почистить"}, {id::Command2, "О программе"}, {id::Command3, "Выход"}};
+    } named[] = {{"sl", "Почистить, Кб"},   {"prbar", "Использовано, %"}, {"prbar2", "Свободно, %"},
+                 {"Command1", "Почистить"}, {"Command2", "О программе"}, {"Command3", "Выход"}};
     for (const auto& n : named) {
         SCOPED_TRACE(n.name);
         IAccessible* acc = nullptr;
@@ -647,12 +633,12 @@ TEST_F(Win32Program, ANewDpiScalesTheWindowItsControlsAndFonts) {
     EXPECT_EQ(client.right, ::MulDiv(5865, 144, 1440));
     EXPECT_EQ(client.bottom, ::MulDiv(2520, 144, 1440));
     RECT button{};
-    ::GetWindowRect(Control(id::Command3), &button);
+    ::GetWindowRect(Control("Command3"), &button);
     ::MapWindowPoints(nullptr, Main(), reinterpret_cast<POINT*>(&button), 2);
     EXPECT_EQ(button.left, ::MulDiv(4440, 144, 1440));
     EXPECT_EQ(button.top, ::MulDiv(1800, 144, 1440));
     LOGFONTW lf{};
-    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Control(id::L4), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Control("L4"), WM_GETFONT, 0, 0)), sizeof lf, &lf);
     EXPECT_EQ(lf.lfHeight, -::MulDiv(825, 144, 7200));
     EXPECT_EQ(lf.lfWeight, FW_BOLD);
 }

@@ -1,0 +1,120 @@
+#include "designed_controls.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+
+#include "click_slider.h"
+#include "gold_button.h"
+#include "look.h"
+
+namespace ozm::qt {
+namespace {
+
+QRect ToQRect(const ScreenBox& b) { return {b.left, b.top, b.width, b.height}; }
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8 ? utf8 : ""); }
+
+void Fill(QWidget& w, Rgb colour) {
+    w.setAutoFillBackground(true);
+    QPalette palette = w.palette();
+    palette.setColor(QPalette::Window, ToQColor(colour));
+    // The button-text colour where it reads on the fixed colour (not under a dark style), else black.
+    const QColor text = palette.color(QPalette::ButtonText);
+    palette.setColor(QPalette::WindowText, ToQColor(ReadableOn(colour, text.rgb() & 0xFFFFFF)));
+    w.setPalette(palette);
+}
+
+QWidget* MakeLabel(QWidget* parent, const design::Window& d, const design::Control& c) {
+    auto* label = new QLabel(Text(c.text), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFont(DesignFont(c.font == design::Font::bold));
+    if (c.background) Fill(*label, *c.background);
+    if (c.tooltip) label->setToolTip(Text(c.tooltip));
+    QRect place = ToQRect(Pixels(c.at, kDesignDpi));
+    place.setWidth(LabelWidth(place.width(), label->fontMetrics().horizontalAdvance(label->text()), place.left(),
+                              Pixels(d.RightEdge(c), kDesignDpi)));
+    label->setGeometry(place);
+    return label;
+}
+
+QWidget* MakeBar(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    bar->setFocusPolicy(Qt::NoFocus);
+    return bar;
+}
+
+QWidget* MakeFrame(QWidget* parent, const design::Control& c) {
+    auto* frame = new QGroupBox(Text(c.text), parent);
+    frame->setFocusPolicy(Qt::NoFocus);
+    return frame;
+}
+
+// The logo at its own size.
+QWidget* MakePicture(QWidget* parent) {
+    UseResources();
+    auto* picture = new QLabel(parent);
+    picture->setPixmap(QPixmap(":/ozmirel/logo.png"));
+    return picture;
+}
+
+QWidget* MakeLine(QWidget* parent, const design::Control& c) {
+    auto* line = new QWidget(parent);
+    line->setGeometry(ToQRect(LinePixels(c.at, kDesignDpi)));
+    Fill(*line, design::kLineColour);
+    return line;
+}
+
+// Every kind has its case, so that a new kind without one does not build.
+QWidget* Make(QWidget* parent, const design::Window& d, const design::Control& c) {
+    switch (c.kind) {
+        case design::Kind::label: return MakeLabel(parent, d, c);
+        case design::Kind::bar: return MakeBar(parent);
+        case design::Kind::slider: return new ClickSlider(parent);
+        case design::Kind::frame: return MakeFrame(parent, c);
+        case design::Kind::button: return new GoldButton(Text(c.text), parent);
+        case design::Kind::picture: return MakePicture(parent);
+        case design::Kind::line: return MakeLine(parent, c);
+    }
+    return nullptr;
+}
+
+// Labels and lines take their own sizes; the rest, the designed one.
+bool SizedByItself(design::Kind kind) { return kind == design::Kind::label || kind == design::Kind::line; }
+
+}  // namespace
+
+QColor ToQColor(Rgb colour) {
+    const Channels c = Unpack(colour);
+    return QColor(c.red, c.green, c.blue);
+}
+
+QWidget* BuildControls(QWidget& window, const design::Window& d,
+                       const std::function<void(design::Command)>& onCommand) {
+    QWidget *first = nullptr, *previous = nullptr;
+    for (const design::Control& c : d) {
+        QWidget* parent = c.in ? window.findChild<QWidget*>(c.in) : &window;
+        QWidget* w = Make(parent, d, c);
+        w->setObjectName(c.name);
+        if (!SizedByItself(c.kind)) w->setGeometry(ToQRect(Pixels(c.at, kDesignDpi)));
+        if (c.kind != design::Kind::label) w->setFont(DesignFont(c.font == design::Font::bold));
+        if (c.spokenName) w->setAccessibleName(Text(c.spokenName));
+        if (auto* button = qobject_cast<GoldButton*>(w); button && c.command != design::Command::none)
+            QObject::connect(button, &GoldButton::clicked, [onCommand, command = c.command] { onCommand(command); });
+        if (!design::TakesFocus(c.kind)) {
+            w->setFocusPolicy(Qt::NoFocus);
+            continue;
+        }
+        if (previous) QWidget::setTabOrder(previous, w);
+        if (!first) first = w;
+        previous = w;
+    }
+    return first;
+}
+
+}  // namespace ozm::qt

@@ -171,12 +171,33 @@ void DesignedControls::PaintLines(HDC dc) const {
 bool DesignedControls::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     switch (msg) {
         case WM_COMMAND: {
-            const int index = LOWORD(wp) - kFirstId;
-            if (HIWORD(wp) == BN_CLICKED && index >= 0 && index < static_cast<int>(d_.controls.size()))
-                onCommand_(d_.controls[static_cast<std::size_t>(index)].command);
+            int index = LOWORD(wp) - kFirstId;
+            // Enter, which the dialog keyboard sends as IDOK where no button is the default:
+            // the focused button is pressed, as Space presses it.
+            if (LOWORD(wp) == IDOK) index = ::GetDlgCtrlID(::GetFocus()) - kFirstId;
+            if (index >= 0 && index < static_cast<int>(d_.controls.size())) {
+                const design::Control& c = d_.controls[static_cast<std::size_t>(index)];
+                if (c.kind == design::Kind::button && (HIWORD(wp) == BN_CLICKED || LOWORD(wp) == IDOK) &&
+                    ::GetParent(Handle(c)) == window_)
+                    onCommand_(c.command);
+            }
+            // Escape: a window with an OK button takes it as OK.
+            if (LOWORD(wp) == IDCANCEL)
+                for (const design::Control& c : d_)
+                    if (c.kind == design::Kind::button && c.command == design::Command::ok) onCommand_(c.command);
             result = 0;
             return true;
         }
+        case WM_SYSCOLORCHANGE:
+        case WM_SETTINGCHANGE:
+            // New colours or high contrast: the common controls are told, and everything is
+            // drawn again with the text colours chosen anew.
+            if (msg == WM_SYSCOLORCHANGE)
+                for (HWND child = ::GetWindow(window_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+                    ::SendMessageW(child, WM_SYSCOLORCHANGE, wp, lp);
+            ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            result = 0;
+            return true;
         case WM_DRAWITEM:
             DrawGoldButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
             result = TRUE;

@@ -9,6 +9,7 @@
 #include <cwchar>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@
 #include "import_swap.h"
 #include "tests/support/designed_places.h"
 #include "tests/support/fakes.h"
+#include "ui/desktop_rules.h"
+#include "ui/win32/designed_controls.h"
 #include "ui/win32/fonts.h"
 #include "ui/win32/program.h"
 #include "ui/window_design.h"
@@ -304,6 +307,58 @@ TEST_F(Win32Program, BoldCaptionsDrawBoldAtEveryDpi) {
     }
 }
 
+// The best contrast any of a control's pixels has with its row's commonest colour, as drawn on
+// the screen: the core of the text's strokes against what surrounds them.
+double TextContrast(HWND control) {
+    for (MSG m; ::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) ::DispatchMessageW(&m);
+    ::UpdateWindow(::GetAncestor(control, GA_ROOT));
+    RECT r{};
+    ::GetClientRect(control, &r);
+    HDC screen = ::GetDC(control);
+    HDC copy = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, r.right, r.bottom);
+    HGDIOBJ old = ::SelectObject(copy, bitmap);
+    ::BitBlt(copy, 0, 0, r.right, r.bottom, screen, 0, 0, SRCCOPY);
+    double best = 1;
+    for (int y = 4; y < r.bottom - 4; ++y) {  // inside a focus rectangle
+        std::map<Rgb, int> counts;
+        for (int x = 4; x < r.right - 4; ++x) ++counts[ToRgb(::GetPixel(copy, x, y))];
+        Rgb background = 0;
+        int most = 0;
+        for (const auto& [colour, n] : counts)
+            if (n > most) most = n, background = colour;
+        for (const auto& entry : counts) best = std::max(best, ContrastRatio(entry.first, background));
+    }
+    ::SelectObject(copy, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(copy);
+    ::ReleaseDC(control, screen);
+    return best;
+}
+
+// A dark high-contrast scheme set as the system's colour settings set it, while the windows
+// are open: every label and button still reads at 4.5:1 or better.
+TEST_F(Win32Program, TextReadsUnderADarkSchemeSetWhileOpen) {
+    Click(Control("Command2"));
+    ASSERT_NE(About(), nullptr);
+    const int which[] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_WINDOW, COLOR_WINDOWTEXT};
+    COLORREF before[4];
+    for (int i = 0; i < 4; ++i) before[i] = ::GetSysColor(which[i]);
+    const COLORREF dark[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)};
+    ASSERT_TRUE(::SetSysColors(4, which, dark));
+    for (const design::Window* d : {&design::kForm1, &design::kForm2}) {
+        const bool about = d == &design::kForm2;
+        ::ShowWindow(about ? About() : Main(), SW_SHOW);
+        for (const design::Control& c : *d) {
+            if (c.kind != design::Kind::label && c.kind != design::Kind::button) continue;
+            SCOPED_TRACE(c.name);
+            EXPECT_GE(TextContrast(about ? AboutControl(c.name) : Control(c.name)), 4.5);
+        }
+        ::ShowWindow(about ? About() : Main(), SW_HIDE);
+    }
+    ::SetSysColors(4, which, before);
+}
+
 TEST_F(Win32Program, TextsFontsAndColoursAreTheDesignedOnes) {
     Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
@@ -503,14 +558,36 @@ TEST_F(Win32Program, ClosingTheAboutWindowAnyOtherWayActsAsOk) {
         EXPECT_FALSE(::IsWindow(about));
         EXPECT_EQ(About(), nullptr);
     }
-    // Neither Enter nor Escape is bound to OK.
-    Click(Control("Command2"));
-    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
-        MSG msg{AboutControl("GoldButton1"), WM_KEYDOWN, key, 0, 0, {}};
-        program->PreTranslate(msg);
-        EXPECT_NE(About(), nullptr);
-        EXPECT_FALSE(::IsWindowVisible(Main()));
+}
+
+// A key as the message loop meets it, with the focus on `focus`.
+void Key(Program& program, HWND focus, WPARAM key) {
+    ::SetFocus(focus);
+    for (UINT msg : {WM_KEYDOWN, WM_KEYUP}) {
+        MSG m{focus, msg, key, 0, 0, {}};
+        if (!program.PreTranslate(m)) ::DispatchMessageW(&m);
     }
+}
+
+TEST_F(Win32Program, EnterPressesTheFocusedButtonAndEscapeInAboutActsAsOk) {
+    // Enter on the slider, or Escape, in the main window does nothing.
+    Key(*program, Control("sl"), VK_RETURN);
+    Key(*program, Control("Command2"), VK_ESCAPE);
+    EXPECT_EQ(About(), nullptr);
+    EXPECT_EQ(blocks.Takes().size(), 0u);
+    // Enter on О программе opens About; Enter on its OK, and Escape, each act as OK.
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(key);
+        Key(*program, Control("Command2"), VK_RETURN);
+        ASSERT_NE(About(), nullptr);
+        EXPECT_FALSE(::IsWindowVisible(Main()));
+        Key(*program, AboutControl("GoldButton1"), key);
+        EXPECT_EQ(About(), nullptr);
+        EXPECT_TRUE(::IsWindowVisible(Main()));
+    }
+    // Enter on Почистить cleans out.
+    Key(*program, Control("Command1"), VK_RETURN);
+    EXPECT_EQ(blocks.Takes().size(), 2u);
 }
 
 TEST_F(Win32Program, ClickOnTheAuthorsNameDoesNothingButItHasItsTooltip) {

@@ -45,6 +45,9 @@ LRESULT Form2::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ACTIVATE:
             focus_.OnActivate(hwnd_, wp, designed_.First());
             return 0;
+        case WM_DISPLAYCHANGE:
+            KeepWhole(hwnd_, ClientSize());
+            return 0;
         case WM_DPICHANGED:
             dpi_ = LOWORD(wp);
             designed_.Layout(dpi_);

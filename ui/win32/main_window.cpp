@@ -70,6 +70,9 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ACTIVATE:
             focus_.OnActivate(hwnd_, wp, designed_.First());
             return 0;
+        case WM_DISPLAYCHANGE:
+            KeepWhole(hwnd_, ClientSize());
+            return 0;
         case WM_DPICHANGED:
             OnDpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
             return 0;

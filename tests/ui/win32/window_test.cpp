@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cwchar>
 
 #include <cmath>
@@ -304,6 +305,40 @@ TEST_F(Win32Program, BoldCaptionsDrawBoldAtEveryDpi) {
             EXPECT_EQ(tm.tmCharSet, RUSSIAN_CHARSET);
             EXPECT_EQ(tm.tmWeight, FW_BOLD);
         }
+    }
+}
+
+// The framed window lies whole on the work area of its monitor.
+void ExpectWhole(HWND window, const char* name) {
+    RECT framed{};
+    ::GetWindowRect(window, &framed);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    POINT client{0, 0};
+    ::ClientToScreen(window, &client);
+    const testing::Message where = testing::Message()
+        << name << " framed at " << framed.left << "," << framed.top << " to " << framed.right << ","
+        << framed.bottom << " (client area at " << client.x << "," << client.y << ") on a work area to "
+        << work.right << "," << work.bottom << " at " << Dpi() << " dpi";
+    EXPECT_TRUE(framed.left >= work.left && framed.top >= work.top && framed.right <= work.right &&
+                framed.bottom <= work.bottom) << where;
+    std::printf("%s\n", where.GetString().c_str());
+}
+
+// However dense and small the screen, both windows come up whole on it, and come back whole
+// when the display changes under them.
+TEST_F(Win32Program, BothWindowsLieWholeOnTheScreen) {
+    ExpectWhole(Main(), "main");
+    Click(Control("Command2"));
+    ASSERT_NE(About(), nullptr);
+    ExpectWhole(About(), "About");
+    for (HWND window : {About(), Main()}) {
+        ::ShowWindow(window, SW_SHOW);
+        ::SetWindowPos(window, nullptr, 5000, 4000, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(window, WM_DISPLAYCHANGE, 24, MAKELPARAM(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
+        ExpectWhole(window, window == Main() ? "main after a display change" : "About after a display change");
     }
 }
 

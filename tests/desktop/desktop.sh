@@ -5,6 +5,8 @@
 #   late_wm  the same with openbox starting six seconds after the main window shows, as when a
 #            session's window manager comes up late: the window is placed again in its frame
 #   dark     the Adwaita-Dark style: the captions read on their grey at 4.5:1 or better
+#   idle     no window manager at all: the program waits for a frame that never comes without
+#            waking for it: over 5 seconds, at most ten wakeups a second
 #   atspi    the accessibility tree through AT-SPI: window roles and names, captions and values
 #   wayland  a Wayland compositor (weston, headless): with an X display too the windows go
 #            there; with Wayland alone the program still starts and runs
@@ -83,6 +85,21 @@ dark)
     done
     cat "$shot.txt"
     python3 "$HERE/contrast.py" "$shot" >/dev/null 2>&1 || exit 1
+  ' ;;
+idle)
+  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    "$PROGRAM" >/dev/null 2>&1 & pid=$!
+    trap "kill $pid 2>/dev/null" EXIT
+    timeout 20 xdotool search --sync --onlyvisible --name "^Ozmirel 1\.3beta\$" >/dev/null ||
+      { echo "desktop idle: no main window" >&2; exit 1; }
+    sleep 1
+    # Context switches of all its threads: each is a wakeup.
+    count() { cat /proc/$pid/task/*/status | awk "/ctxt_switches/ {n += \$2} END {print n}"; }
+    a=$(count); sleep 5; b=$(count)
+    echo "desktop idle: $((b - a)) wakeups in 5 seconds with no window manager"
+    # Timer1 and its repaint wake it a few times a second; looking for a frame ten times a
+    # second came to thirty.
+    (( b - a <= 50 )) || { echo "desktop idle: more than ten wakeups a second" >&2; exit 1; }
   ' ;;
 atspi)
   command -v dbus-run-session >/dev/null || skip "dbus is not installed"

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
@@ -74,35 +75,58 @@ std::optional<FrameMargins> StatedFrame(QWidget& window) {
 
 // Places the window at each showing, then again once the window manager's frame is known, for
 // the frame counts in what lies on the screen. A window manager may frame the window late (one
-// that starts after the program, a busy machine), and no event tells of it, so the frame is
-// looked for ten times a second until the window has kept its place inside a real frame for half
-// a second; after that, moves are the user's own and are left alone.
-class Fitter : public QObject {
+// that starts after the program, a busy machine): the X events that come with a frame (the
+// window reparented into it, the frame's extents stated) place it again, and nothing runs
+// while none comes. Once the window has kept its place inside a real frame for half a second,
+// moves are the user's own and are left alone.
+class Fitter : public QObject, public QAbstractNativeEventFilter {
 public:
     Fitter(QWidget& window, TitleBar bar, QPoint designed)
         : QObject(&window), window_(window), bar_(bar), designed_(designed) {
         window.installEventFilter(this);
-        look_.setInterval(100);
-        QObject::connect(&look_, &QTimer::timeout, [this] { Settle(); });
+        settled_.setSingleShot(true);
+        settled_.setInterval(500);
+        QObject::connect(&settled_, &QTimer::timeout, [this] { watching_ = false; });
+        if (IsX11()) QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~Fitter() override {
+        if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
             case QEvent::Show:
                 if (IsX11()) WriteHints(window_, bar_);
+                watching_ = true;
                 Place(Frame());
-                looks_ = steady_ = 0;
-                look_.start();
                 break;
             case QEvent::Move:
             case QEvent::Resize:
-                if (look_.isActive())
-                    if (const auto frame = Frame()) Place(frame);
+                if (watching_) Settle();
                 break;
-            case QEvent::Hide: look_.stop(); break;
+            case QEvent::Hide:
+                watching_ = false;
+                settled_.stop();
+                break;
             default: break;
         }
         return false;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (!watching_ || type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const auto id = static_cast<xcb_window_t>(window_.internalWinId());
+        switch (event->response_type & ~0x80) {
+            case XCB_REPARENT_NOTIFY:
+                if (reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == id) Settle();
+                break;
+            case XCB_PROPERTY_NOTIFY:
+                if (reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == id) Settle();
+                break;
+            default: break;
+        }
+        return false;  // Qt sees every event too
     }
 
 private:
@@ -130,21 +154,19 @@ private:
         return true;
     }
 
+    // In a real frame: placed there, and left alone once it has stayed put for a while.
     void Settle() {
-        // With no window manager at all there is never a frame: a minute is enough to wait for one.
-        if (++looks_ >= kMostLooks) look_.stop();
         const auto frame = Frame();
         if (!frame) return;
-        steady_ = Place(frame) ? 0 : steady_ + 1;
-        if (steady_ >= kSteadyLooks) look_.stop();
+        Place(frame);
+        settled_.start();
     }
 
-    static constexpr int kSteadyLooks = 5, kMostLooks = 600;
     QWidget& window_;
     TitleBar bar_;
     QPoint designed_;
-    QTimer look_;
-    int looks_ = 0, steady_ = 0;
+    QTimer settled_;
+    bool watching_ = false;
 };
 
 // An icon with no images: the window then carries none, not the program's.

@@ -83,6 +83,7 @@ private slots:
     void AboutTwiceIsFreshEachTime();
     void ClosingAboutActsAsOk();
     void ClickingTheAboutTextsDoesNothing();
+    void EnterPressesTheFocusedButtonEscapeInAboutActsAsOk();
     void ExitCleansBeepsThenEnds_data();
     void ExitCleansBeepsThenEnds();
     void ClosingTheMainWindowEndsWithNoCleanOut();
@@ -297,10 +298,37 @@ void ProgramTest::ClickingTheAboutTextsDoesNothing() {
         QTest::mouseClick(w, Qt::LeftButton);
     }
     QTest::keyClick(about, Qt::Key_Return);  // no default button
-    QTest::keyClick(about, Qt::Key_Escape);  // no cancel button
     QCOMPARE(rig.program->About(), about);
     QVERIFY(about->isVisible());
     QVERIFY(!rig.Main().isVisible());
+}
+
+void ProgramTest::EnterPressesTheFocusedButtonEscapeInAboutActsAsOk() {
+    Rig rig;
+    rig.Start();
+    qt::Form1& main = rig.Main();
+    // Escape in the main window, and Enter on the slider, do nothing.
+    QTest::keyClick(&main, Qt::Key_Escape);
+    QTest::keyClick(main.Slider(), Qt::Key_Return);
+    QCOMPARE(rig.program->About(), nullptr);
+    QCOMPARE(rig.blocks.Takes().size(), 0u);
+    // Enter on О программе opens About; Enter on its OK, and Escape, each act as OK.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        auto* command2 = Named<ozm::qt::GoldButton>(main, "Command2");
+        command2->setFocus();
+        QTest::keyClick(command2, Qt::Key_Enter, Qt::KeypadModifier);
+        QPointer<qt::Form2> about = rig.program->About();
+        QVERIFY(about);
+        QVERIFY(!main.isVisible());
+        auto* ok = Named<ozm::qt::GoldButton>(*about, "GoldButton1");
+        ok->setFocus();
+        QTest::keyClick(ok, key);
+        QCOMPARE(rig.program->About(), nullptr);
+        QVERIFY(main.isVisible());
+    }
+    // Enter on Почистить cleans out.
+    QTest::keyClick(Named<ozm::qt::GoldButton>(main, "Command1"), Qt::Key_Return);
+    QCOMPARE(rig.blocks.Takes().size(), 2u);
 }
 
 void ProgramTest::ExitCleansBeepsThenEnds_data() {

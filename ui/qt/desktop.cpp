@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QIconEngine>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -178,11 +179,39 @@ public:
     bool isNull() override { return false; }  // else the program's icon stands in
 };
 
+// A bar's value for screen readers, read-only: nothing they do changes it. (Qt's AT-SPI bridge
+// lists Increase and Decrease on anything with a value, whatever the interface says.)
+class ReadOnlyBar : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ReadOnlyBar(QProgressBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Value ? Bar()->text() : QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        return s;
+    }
+    QVariant currentValue() const override { return Bar()->value(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return Bar()->maximum(); }
+    QVariant minimumValue() const override { return Bar()->minimum(); }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    QProgressBar* Bar() const { return static_cast<QProgressBar*>(widget()); }
+};
+
 QAccessibleInterface* WindowRole(const QString& key, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
     if (key == QLatin1String("ozm::qt::Form1")) return new QAccessibleWidget(widget, QAccessible::Window);
     if (key == QLatin1String("ozm::qt::Form2")) return new QAccessibleWidget(widget, QAccessible::Dialog);
+    if (auto* bar = qobject_cast<QProgressBar*>(object)) return new ReadOnlyBar(bar);
     return nullptr;
 }
 

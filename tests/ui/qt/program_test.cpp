@@ -426,6 +426,18 @@ void ProgramTest::ScreenReaderReadsFiguresAndReachesCommands() {
     rig.memory.load = 30;
     rig.Tick();
     QCOMPARE(QAccessible::queryAccessibleInterface(main.FigureBar(ozm::Bar::prbar))->valueInterface()->currentValue().toInt(), 30);
+    // The bars' values are theirs to show, not a screen reader's to set: read-only, with no
+    // action of their own.
+    for (QProgressBar* bar : {main.FigureBar(ozm::Bar::prbar), main.FigureBar(ozm::Bar::prbar2)}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(a->state().readOnly);
+        QVERIFY(!a->actionInterface() || a->actionInterface()->actionNames().isEmpty());
+        const int before = bar->value();
+        a->valueInterface()->setCurrentValue(before + 10);
+        QCOMPARE(bar->value(), before);
+        QCOMPARE(a->valueInterface()->minimumValue().toInt(), 0);
+        QCOMPARE(a->valueInterface()->maximumValue().toInt(), 100);
+    }
 
     for (qt::GoldButton* b : {Named<ozm::qt::GoldButton>(main, "Command1"), Named<ozm::qt::GoldButton>(main, "Command2"), Named<ozm::qt::GoldButton>(main, "Command3")}) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QtTest>
 #include <memory>
 
@@ -14,6 +16,7 @@
 #include "slider_helpers.h"
 #include "tests/support/fakes.h"
 #include "ui/qt/click_slider.h"
+#include "ui/desktop_rules.h"
 #include "ui/qt/gold_button.h"
 
 using namespace ozm;
@@ -84,6 +87,8 @@ private slots:
     void ClosingAboutActsAsOk();
     void ClickingTheAboutTextsDoesNothing();
     void EnterPressesTheFocusedButtonEscapeInAboutActsAsOk();
+    void LinesAndBarsStandOutUnderEachStyle_data();
+    void LinesAndBarsStandOutUnderEachStyle();
     void ExitCleansBeepsThenEnds_data();
     void ExitCleansBeepsThenEnds();
     void ClosingTheMainWindowEndsWithNoCleanOut();
@@ -329,6 +334,45 @@ void ProgramTest::EnterPressesTheFocusedButtonEscapeInAboutActsAsOk() {
     // Enter on Почистить cleans out.
     QTest::keyClick(Named<ozm::qt::GoldButton>(main, "Command1"), Qt::Key_Return);
     QCOMPARE(rig.blocks.Takes().size(), 2u);
+}
+
+void ProgramTest::LinesAndBarsStandOutUnderEachStyle_data() {
+    QTest::addColumn<QString>("style");
+    for (const char* style : {"Adwaita-Dark", "Adwaita", "Fusion"}) QTest::newRow(style) << style;
+}
+
+// About's lines against its window, and each bar's fill against its trough as the style draws
+// them, at 3:1 or better.
+void ProgramTest::LinesAndBarsStandOutUnderEachStyle() {
+    QFETCH(QString, style);
+    if (!QStyleFactory::keys().contains(style, Qt::CaseInsensitive))
+        QSKIP(qPrintable(style + " is not installed (adwaita-qt6 has the Adwaita styles)"));
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(style);
+    const QPalette palette = QApplication::palette();
+    Rig rig;
+    rig.Start();
+    for (QProgressBar* bar : {rig.Main().FigureBar(ozm::Bar::prbar), rig.Main().FigureBar(ozm::Bar::prbar2)}) {
+        bar->setValue(50);
+        const QImage drawn = bar->grab().toImage();
+        const auto at = [&](double x) { return drawn.pixelColor(int(drawn.width() * x), drawn.height() / 2).rgb() & 0xFFFFFF; };
+        const double ratio = ContrastRatio(at(0.25), at(0.75));
+        QVERIFY2(ratio >= 3, qPrintable(QString("%1: fill on trough %2:1").arg(bar->objectName()).arg(ratio)));
+    }
+    QTest::mouseClick(Named<ozm::qt::GoldButton>(rig.Main(), "Command2"), Qt::LeftButton);
+    qt::Form2* about = rig.program->About();
+    QVERIFY(about);
+    const QImage shown = about->grab().toImage();
+    for (const char* name : {"Line1_0", "Line1_1"}) {
+        const QRect line = Named(*about, name)->geometry();
+        const auto line_ = shown.pixelColor(line.center()).rgb() & 0xFFFFFF;
+        const auto ground = shown.pixelColor(line.center() + QPoint(0, 3)).rgb() & 0xFFFFFF;
+        const double ratio = ContrastRatio(line_, ground);
+        QVERIFY2(ratio >= 3, qPrintable(QString("%1 on its window %2:1").arg(name).arg(ratio)));
+    }
+    rig.program.reset();
+    QApplication::setStyle(before);
+    QApplication::setPalette(palette);
 }
 
 void ProgramTest::ExitCleansBeepsThenEnds_data() {

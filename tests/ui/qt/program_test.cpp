@@ -87,6 +87,7 @@ private slots:
     void ClosingAboutActsAsOk();
     void ClickingTheAboutTextsDoesNothing();
     void EnterPressesTheFocusedButtonEscapeInAboutActsAsOk();
+    void ATickRepaintsOnlyWhatChanged();
     void LinesAndBarsStandOutUnderEachStyle_data();
     void LinesAndBarsStandOutUnderEachStyle();
     void ExitCleansBeepsThenEnds_data();
@@ -334,6 +335,39 @@ void ProgramTest::EnterPressesTheFocusedButtonEscapeInAboutActsAsOk() {
     // Enter on Почистить cleans out.
     QTest::keyClick(Named<ozm::qt::GoldButton>(main, "Command1"), Qt::Key_Return);
     QCOMPARE(rig.blocks.Takes().size(), 2u);
+}
+
+// Counts the paints of every widget in a window.
+struct Paints : QObject {
+    QMap<QString, int> counts;
+    explicit Paints(QWidget& window) {
+        window.installEventFilter(this);
+        for (QWidget* w : window.findChildren<QWidget*>()) w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++counts[o->objectName().isEmpty() ? o->metaObject()->className() : o->objectName()];
+        return false;
+    }
+};
+
+// As most seconds go: a little more memory free. The tick repaints the two captions that
+// changed and nothing else; with nothing changed, nothing at all.
+void ProgramTest::ATickRepaintsOnlyWhatChanged() {
+    Rig rig;
+    rig.Start();
+    qt::Form1& main = rig.Main();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    rig.Main().Timer1->stop();
+    QApplication::processEvents();
+    Paints paints(main);
+    rig.memory.avail -= 8192;
+    rig.Tick();
+    QApplication::processEvents();
+    QCOMPARE(QStringList(paints.counts.keys()), QStringList({"L1", "L2"}));
+    paints.counts.clear();
+    rig.Tick();
+    QApplication::processEvents();
+    QCOMPARE(QStringList(paints.counts.keys()), QStringList());
 }
 
 void ProgramTest::LinesAndBarsStandOutUnderEachStyle_data() {

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@ namespace ozm::qt {
 namespace {
 
 bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool IsWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* reply =
@@ -98,11 +100,24 @@ public:
         switch (event->type()) {
             case QEvent::Show:
                 if (IsX11()) WriteHints(window_, bar_);
+                // Qt's Wayland title bar offers maximize whatever the window asks, and a window
+                // of fixed size that a compositor maximizes breaks the protocol and is ended:
+                // there it may take any size, and is given back its own at once.
+                if (IsWayland() && !size_.isValid()) {
+                    size_ = window_.size();
+                    window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                    QObject::connect(window_.windowHandle(), &QWindow::windowStateChanged, this,
+                                     [this](Qt::WindowState state) { Undo(state); });
+                }
                 watching_ = true;
                 Place(Frame());
                 break;
             case QEvent::Move:
+                if (watching_) Settle();
+                break;
             case QEvent::Resize:
+                if (size_.isValid() && window_.size() != size_ && !(window_.windowState() & Qt::WindowMaximized))
+                    QTimer::singleShot(0, &window_, [this] { window_.resize(size_); });
                 if (watching_) Settle();
                 break;
             case QEvent::Hide:
@@ -155,6 +170,19 @@ private:
         return true;
     }
 
+    // Minimized, a window may have no way back on a compositor without a task bar (Wayland
+    // has no request to bring it back): it is mapped afresh. Maximized, it is given back its size.
+    void Undo(Qt::WindowState state) {
+        if (state != Qt::WindowMinimized && state != Qt::WindowMaximized) return;
+        QTimer::singleShot(0, &window_, [this, state] {
+            window_.setWindowState(Qt::WindowNoState);
+            if (state == Qt::WindowMinimized) {
+                window_.hide();
+                window_.show();
+            }
+        });
+    }
+
     // In a real frame: placed there, and left alone once it has stayed put for a while.
     void Settle() {
         const auto frame = Frame();
@@ -168,6 +196,7 @@ private:
     QPoint designed_;
     QTimer settled_;
     bool watching_ = false;
+    QSize size_;  // a Wayland client's own size, kept by hand
 };
 
 // An icon with no images: the window then carries none, not the program's.

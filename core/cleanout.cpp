@@ -62,6 +62,7 @@ void CleanOut::CleanMemory() {
 
 void CleanOut::ExitCommand() {
     CleanCommand();
+    sound_.Finish();  // else the beep may be cut off with the program
     process_.EndProgram();
 }
 

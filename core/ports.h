@@ -58,6 +58,9 @@ public:
     virtual void Beep() = 0;
     // The system's error sound: a clean-out that took no block.
     virtual void ErrorBeep() = 0;
+    // The program is about to end: returns once the sounds asked for have been played, or
+    // after a bound well inside a second, whatever the sound system does.
+    virtual void Finish() {}
 };
 
 class Process {

@@ -16,7 +16,7 @@ program_packages=(
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  x11-utils python3
+  x11-utils x11-xkb-utils python3  # xkbevd counts the display's bells in the walks
   clang libclang-rt-14-dev
   dpkg-dev appstream desktop-file-utils zip unzip file
   lintian rpm rpm2cpio cpio nsis git  # package checks: Debian policy, RPM, installer, second build

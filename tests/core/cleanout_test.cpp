@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundCase{"LargestBlockTaken", 0, 2077152, 1771851, -1, false, "plain"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Exit ends the program right after its sound, of either kind.
-TEST(CleanSound, ExitEndsRightAfterEitherSound) {
+// Exit ends the program right after its sound, of either kind, once that has been played.
+TEST(CleanSound, ExitEndsRightAfterEitherSoundIsPlayed) {
     for (long long limit : {-1LL, 0LL}) {
         fake::Controls controls;
         controls.sl.SetValue(100);
@@ -71,6 +71,7 @@ TEST(CleanSound, ExitEndsRightAfterEitherSound) {
         CleanOut(controls, blocks, sound, process).ExitCommand();
         EXPECT_TRUE(process.ended);
         EXPECT_EQ(process.beepsAtEnd, 1);
+        EXPECT_EQ(process.finishedAtEnd, 1);
         EXPECT_EQ(sound.last, limit < 0 ? "plain" : "error");
     }
 }

@@ -29,6 +29,7 @@ check_window() {
     [ "${ABOUT_MAY_CLOSE:-0}" = 1 ] || ! has "$func" 32 || { echo "about: a close box: $hints" >&2; return 1; }
   fi
 
+  [ "${NO_WM:-0}" = 1 ] && return 0  # the actions below are a window manager's to allow
   actions=$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS)
   if [ "${WM_HONOURS_MINIMIZE:-0}" = 1 ]; then
     case $actions in *_NET_WM_ACTION_MINIMIZE*) echo "$kind: the window manager allows minimizing: $actions" >&2; return 1 ;; esac

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # smoke.sh PROGRAM [ARGS...]: starts an installed program on a virtual display (run it under
 # xvfb-run) as a person would meet it, under a real window manager (openbox): the main window
-# comes up with its title, at its place, with a system menu and close box only; About shows the
-# logo from the program's own resources, at its place, with a bare title bar; OK brings the main
-# window back, Exit ends it cleanly.
+# comes up with its title, at its place, with a system menu and close box only; a click low on
+# the slider moves its thumb; moved by the user, then About, which shows the logo from the
+# program's own resources at its place with a bare title bar, and OK, the main window comes back
+# where it was left; Exit is heard (the display's bell) and ends the program within a second.
+# SMOKE_WM=none: the same with no window manager at all. SMOKE_EXIT=refused: the slider at its
+# end first, an amount whose block is too large to be counted, so Exit sounds the error sound.
 set -uo pipefail
 fail() { echo "smoke: $*" >&2; exit 1; }
 shots=${SMOKE_SHOTS:-$(mktemp -d)}
@@ -26,16 +29,38 @@ case ${SMOKE_WM:-openbox} in
       sleep 0.1
     done
     sleep 2 ;;  # its decoration plugin loads after it has taken the screen
+  none) export NO_WM=1 ;;
 esac
+
+# Each bell the display rings, one line a bell (xkbevd comes with the virtual display's server).
+bells=$(mktemp)
+printf 'Bell() shell "echo >> %s"\n' "$bells" >"$bells.cfg"
+xkbevd -cfg "$bells.cfg" >/dev/null 2>&1 &
+watch=$!
 
 "$@" >/dev/null 2>&1 &
 pid=$!
-trap 'kill $pid ${wm:-} 2>/dev/null' EXIT
+trap 'kill $pid ${wm:-} $watch 2>/dev/null; rm -f "$bells" "$bells.cfg"' EXIT
+place() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x "," y}'; }
 
 main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ozmirel 1\.3beta$' 2>/dev/null | head -n 1)
 [ -n "$main" ] || fail "no main window titled 'Ozmirel 1.3beta'"
 sleep 1.5
 check_window "$main" main || exit 1
+
+# sl lies at (8,136)-(145,161) with its thumb at one end: a click 20 px down its middle, below
+# the groove a style draws, pages the thumb towards it.
+slider=$(import -window "$main" -crop 137x25+8+136 +repage -depth 8 rgb:- 2>/dev/null | md5sum)
+xdotool mousemove --window "$main" 76 156 click 1
+sleep 0.5
+[ "$(import -window "$main" -crop 137x25+8+136 +repage -depth 8 rgb:- 2>/dev/null | md5sum)" != "$slider" ] ||
+  fail "a click 20 px down the slider left its thumb where it was"
+
+# The user moves the main window; About and OK must not undo that.
+xdotool windowmove "$main" 200 150
+sleep 1
+moved=$(place "$main")
+[ "$moved" != 365,329 ] || fail "the main window could not be moved"
 
 # Command2 ("О программе") sits at the middle of (296,56)-(377,81) in the client area.
 xdotool mousemove --window "$main" 336 68 click 1
@@ -53,14 +78,35 @@ blue=$(convert "$shots/about.png" -crop 198x152+8+8 +repage -fx 'b>0.5 && r<0.4 
 xdotool mousemove --window "$about" 356 180 click 1
 sleep 1
 xdotool search --onlyvisible --name '^Ozmirel 1\.3beta$' >/dev/null 2>&1 || fail "OK did not bring the main window back"
+back=$(place "$main")
+[ "$back" = "$moved" ] || fail "About and OK put the main window at $back, not where it was left ($moved)"
+
+sounds=1
+if [ "${SMOKE_EXIT:-}" = refused ]; then
+  xdotool mousemove --window "$main" 76 148 click 1 key End
+  sleep 0.5
+  # The error sound: the Critical Stop sound, one bell under Wine; on Linux two bells.
+  case $1 in *wine-run.sh) ;; *) sounds=2 ;; esac
+fi
 
 # Command3 ("Выход") at the middle of (296,120)-(377,145): clean-out, beep, end.
+rung=$(wc -l <"$bells")
+clicked=$(date +%s%N)
 xdotool mousemove --window "$main" 336 132 click 1
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1000); do kill -0 $pid 2>/dev/null || break; sleep 0.01; done
+ended=$(date +%s%N)
 kill -0 $pid 2>/dev/null && fail "Exit did not end the program"
 wait $pid
 status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
+took=$(( (ended - clicked) / 1000000 ))
+sleep 0.5  # the watcher writes its line after the server's notice
+heard=$(( $(wc -l <"$bells") - rung ))
+[ "$heard" -ge "$sounds" ] || fail "Exit ended the program in $took ms with $heard bell(s), not $sounds"
+[ "$took" -le 1000 ] || fail "Exit took $took ms to end the program"
+kill "$watch" 2>/dev/null
 trap - EXIT
+rm -f "$bells" "$bells.cfg"
 [ -n "$wm" ] && kill "$wm" 2>/dev/null
-echo "smoke: title, places, window-manager hints, logo, About/OK and Exit as expected ($*)"
+echo "smoke: main window at 365,329, moved to $moved, after About/OK at $back; Exit: $heard bell(s), ended $took ms after the click"
+echo "smoke: title, places, window-manager hints, logo, slider, About/OK and Exit as expected ($*)"

@@ -138,12 +138,15 @@ private:
     char token_ = 0;
 };
 
-// Counts every sound and remembers the kind of the last: "plain", "error", or "-" for none.
+// Counts every sound and remembers the kind of the last: "plain", "error", or "-" for none; and
+// how many sounds had been asked for when the last wait for their end was.
 class Sound : public ozm::Sound {
 public:
     int beeps = 0;   // sounds of either kind
     int errors = 0;  // of them, error sounds
+    int beepsAtFinish = -1;
     std::string last = "-";
+    void Finish() override { beepsAtFinish = beeps; }
     void Beep() override {
         ++beeps;
         last = "plain";
@@ -155,15 +158,20 @@ public:
     }
 };
 
-// Records the end of the program, and how many beeps had sounded by then.
+// Records the end of the program, how many beeps had sounded by then, and how many of them
+// had been waited for.
 class Process : public ozm::Process {
 public:
     explicit Process(const Sound* sound = nullptr) : sound_(sound) {}
     bool ended = false;
     int beepsAtEnd = -1;
+    int finishedAtEnd = -1;
     void EndProgram() override {
         ended = true;
-        if (sound_) beepsAtEnd = sound_->beeps;
+        if (sound_) {
+            beepsAtEnd = sound_->beeps;
+            finishedAtEnd = sound_->beepsAtFinish;
+        }
     }
 
 private:

@@ -76,12 +76,14 @@ std::optional<FrameMargins> StatedFrame(QWidget& window) {
     return frame;
 }
 
-// Places the window at each showing, then again once the window manager's frame is known, for
-// the frame counts in what lies on the screen. A window manager may frame the window late (one
-// that starts after the program, a busy machine): the X events that come with a frame (the
-// window reparented into it, the frame's extents stated) place it again, and nothing runs
-// while none comes. Once the window has kept its place inside a real frame for half a second,
-// moves are the user's own and are left alone.
+// Places the window at its first showing, then again once the window manager's frame is known,
+// for the frame counts in what lies on the screen. A window manager may frame the window late
+// (one that starts after the program, a busy machine): the X events that come with a frame (the
+// window reparented into it, the frame's extents stated) place it again, and nothing runs while
+// none comes. Once the window has kept its place inside a real frame for half a second, moves
+// are the user's own and are left alone. Shown again, the window's frame goes back where it was
+// when hidden; it is fitted whole on its screen again only when the screen, or the screen's
+// size, changes.
 class Fitter : public QObject, public QAbstractNativeEventFilter {
 public:
     Fitter(QWidget& window, TitleBar bar, QPoint designed)
@@ -89,7 +91,7 @@ public:
         window.installEventFilter(this);
         settled_.setSingleShot(true);
         settled_.setInterval(500);
-        QObject::connect(&settled_, &QTimer::timeout, [this] { watching_ = false; });
+        QObject::connect(&settled_, &QTimer::timeout, [this] { placing_ = false; });
         if (IsX11()) QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~Fitter() override {
@@ -100,29 +102,23 @@ public:
         switch (event->type()) {
             case QEvent::Show:
                 if (IsX11()) WriteHints(window_, bar_);
-                // Qt's Wayland title bar offers maximize whatever the window asks, and a window
-                // of fixed size that a compositor maximizes breaks the protocol and is ended:
-                // there it may take any size, and is given back its own at once.
-                if (IsWayland() && !size_.isValid()) {
-                    size_ = window_.size();
-                    window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-                    QObject::connect(window_.windowHandle(), &QWindow::windowStateChanged, this,
-                                     [this](Qt::WindowState state) { Undo(state); });
-                }
-                watching_ = true;
+                if (IsWayland() && !size_.isValid()) KeepWaylandSize();
+                if (!watching_) WatchScreen();
                 Place(Frame());
+                StartPlacing();
                 break;
             case QEvent::Move:
-                if (watching_) Settle();
+                if (placing_) Settle();
                 break;
             case QEvent::Resize:
                 if (size_.isValid() && window_.size() != size_ && !(window_.windowState() & Qt::WindowMaximized))
                     QTimer::singleShot(0, &window_, [this] { window_.resize(size_); });
-                if (watching_) Settle();
+                if (placing_) Settle();
                 break;
             case QEvent::Hide:
-                watching_ = false;
+                placing_ = false;
                 settled_.stop();
+                KeepFramePlace(false);
                 break;
             default: break;
         }
@@ -130,7 +126,7 @@ public:
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (!watching_ || type != "xcb_generic_event_t") return false;
+        if (!placing_ || type != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const auto id = static_cast<xcb_window_t>(window_.internalWinId());
         switch (event->response_type & ~0x80) {
@@ -154,33 +150,79 @@ private:
                             frame.bottom() - client.bottom()};
     }
 
-    // Moves the window to its designed place in `frame`, or the nearest whole one; false if it
-    // is there.
+    // From now on the window is held with its frame where it stands; `fit`: also whole on its
+    // screen, moved the least distance.
+    void KeepFramePlace(bool fit) {
+        if (const auto frame = Frame()) lastSeen_ = *frame;
+        frameAt_ = window_.geometry().topLeft() - QPoint(lastSeen_.left, lastSeen_.top);
+        fit_ = fit;
+    }
+
+    void WatchScreen() {
+        QWindow* handle = window_.windowHandle();
+        if (!handle) return;
+        watching_ = true;
+        const auto refit = [this] {
+            // Still being placed the first time, it stays held to its designed place.
+            if (frameAt_ || !placing_) KeepFramePlace(true);
+            if (!window_.isVisible()) return;  // fitted at the next showing
+            Place(Frame());
+            StartPlacing();
+        };
+        const auto watch = [this, refit](QScreen* screen) {
+            QObject::disconnect(screenSize_);
+            if (screen) screenSize_ = QObject::connect(screen, &QScreen::availableGeometryChanged, this, refit);
+        };
+        QObject::connect(handle, &QWindow::screenChanged, this, [watch, refit](QScreen* screen) {
+            watch(screen);
+            refit();
+        });
+        watch(handle->screen());
+    }
+
+    // Qt's Wayland title bar offers maximize whatever the window asks, and a window of fixed
+    // size that a compositor maximizes breaks the protocol and is ended: there it may take any
+    // size, and is given back its own at once. Minimized, a window may have no way back on a
+    // compositor without a task bar (Wayland has no request to bring it back): it is mapped
+    // afresh.
+    void KeepWaylandSize() {
+        size_ = window_.size();
+        window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        QObject::connect(window_.windowHandle(), &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+            if (state != Qt::WindowMinimized && state != Qt::WindowMaximized) return;
+            QTimer::singleShot(0, &window_, [this, state] {
+                window_.setWindowState(Qt::WindowNoState);
+                if (state == Qt::WindowMinimized) {
+                    window_.hide();
+                    window_.show();
+                }
+            });
+        });
+    }
+
+    // Moves the window to where it is held in `frame`; false if it is there.
     bool Place(const std::optional<FrameMargins>& frame) {
         QScreen* screen = window_.screen();
         if (!screen) return false;
         // Before its first map a window has no frame yet: count on the last one seen.
-        static FrameMargins lastSeen{0, 0, 0, 0};
-        if (frame) lastSeen = *frame;
+        if (frame) lastSeen_ = *frame;
         const QRect area = screen->availableGeometry(), client = window_.geometry();
-        const ScreenPoint at = PlaceOnScreen({designed_.x(), designed_.y()}, client.width(), client.height(),
-                                             lastSeen, {area.left(), area.top(), area.width(), area.height()});
-        if (QPoint(at.x, at.y) == client.topLeft()) return false;
-        window_.move(window_.pos() + QPoint(at.x, at.y) - client.topLeft());
+        QPoint at = frameAt_ ? *frameAt_ + QPoint(lastSeen_.left, lastSeen_.top) : designed_;
+        if (fit_) {
+            const ScreenPoint fitted = PlaceOnScreen({at.x(), at.y()}, client.width(), client.height(), lastSeen_,
+                                                     {area.left(), area.top(), area.width(), area.height()});
+            at = {fitted.x, fitted.y};
+        }
+        if (at == client.topLeft()) return false;
+        window_.move(window_.pos() + at - client.topLeft());
         return true;
     }
 
-    // Minimized, a window may have no way back on a compositor without a task bar (Wayland
-    // has no request to bring it back): it is mapped afresh. Maximized, it is given back its size.
-    void Undo(Qt::WindowState state) {
-        if (state != Qt::WindowMinimized && state != Qt::WindowMaximized) return;
-        QTimer::singleShot(0, &window_, [this, state] {
-            window_.setWindowState(Qt::WindowNoState);
-            if (state == Qt::WindowMinimized) {
-                window_.hide();
-                window_.show();
-            }
-        });
+    // Until a real frame has come and the window has kept its place in it for a while.
+    void StartPlacing() {
+        placing_ = true;
+        settled_.stop();
+        Settle();
     }
 
     // In a real frame: placed there, and left alone once it has stayed put for a while.
@@ -191,11 +233,17 @@ private:
         settled_.start();
     }
 
+    // The window manager's frame as last seen, by any window: a window not yet mapped has none.
+    static inline FrameMargins lastSeen_{0, 0, 0, 0};
     QWidget& window_;
     TitleBar bar_;
     QPoint designed_;
-    QTimer settled_;
+    std::optional<QPoint> frameAt_;  // none: the designed place
+    bool fit_ = true;
     bool watching_ = false;
+    QMetaObject::Connection screenSize_;
+    QTimer settled_;
+    bool placing_ = false;
     QSize size_;  // a Wayland client's own size, kept by hand
 };
 

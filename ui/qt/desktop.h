@@ -18,8 +18,10 @@ void UseWindowRoles();
 enum class TitleBar { SystemMenuAndClose, TitleOnly };
 
 // Asks the window manager for a title bar as given and no resizing, minimizing or maximizing,
-// with no icon where there is no system menu; and keeps the window whole on its screen each
-// time it is shown: at `designed` where it fits, else moved the least distance.
+// with no icon where there is no system menu. Shown the first time, and when its screen or the
+// screen's size changes, the window is made whole on its screen: at `designed` (then where it
+// stands) where it fits, else moved the least distance. Shown again, it comes back where it was
+// when hidden.
 void FitToDesktop(QWidget& window, TitleBar bar, QPoint designed);
 
 }  // namespace ozm::qt

@@ -14,13 +14,16 @@ private slots:
     void ClickOnlyFromTheMouseOverTheSlider();
 };
 
-enum class Move { BesideThumb, DragReleasedOver, DragReleasedOutside, Right, PageUp, End, Home };
+enum class Move { BesideThumb, LowBesideThumb, BelowThumb, DragReleasedOver, DragReleasedOutside, Right, PageUp, End, Home };
 Q_DECLARE_METATYPE(Move)
 
 void ClickSliderTest::ClickOnlyFromTheMouseOverTheSlider_data() {
     QTest::addColumn<Move>("move");
     QTest::addColumn<bool>("click");
     QTest::newRow("click beside the thumb") << Move::BesideThumb << true;
+    // The whole 25 px take a press, not only the groove and thumb a style draws at the top.
+    QTest::newRow("click 20 px down, beside the thumb") << Move::LowBesideThumb << true;
+    QTest::newRow("drag from 20 px down, below the thumb") << Move::BelowThumb << true;
     QTest::newRow("drag, released over") << Move::DragReleasedOver << true;
     QTest::newRow("drag, released outside") << Move::DragReleasedOutside << false;
     QTest::newRow("right arrow") << Move::Right << false;
@@ -48,6 +51,8 @@ void ClickSliderTest::ClickOnlyFromTheMouseOverTheSlider() {
 
     switch (move) {
         case Move::BesideThumb: ClickBesideThumb(slider); break;
+        case Move::LowBesideThumb: ClickBesideThumb(slider, 20); break;
+        case Move::BelowThumb: DragThumb(slider, 50, QPoint(ThumbRect(*slider).center().x() + 50, 20), 20); break;
         case Move::DragReleasedOver: DragThumb(slider, 50, ThumbRect(*slider).center() + QPoint(50, 0)); break;
         case Move::DragReleasedOutside: DragThumb(slider, 50, ThumbRect(*slider).center() + QPoint(50, 60)); break;
         case Move::Right: QTest::keyClick(slider, Qt::Key_Right); break;

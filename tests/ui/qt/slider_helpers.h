@@ -29,17 +29,20 @@ inline void MoveHeld(QWidget* widget, QPoint to) {
     QApplication::sendEvent(widget, &move);
 }
 
-// Drags the thumb by dx and releases the button at `release`, relative to the slider.
-inline void DragThumb(QSlider* slider, int dx, QPoint release) {
-    const QPoint from = ThumbRect(*slider).center();
+// Drags the thumb by dx and releases the button at `release`, relative to the slider; pressed
+// at the thumb's middle, or `y` px down the slider under it.
+inline void DragThumb(QSlider* slider, int dx, QPoint release, int y = -1) {
+    QPoint from = ThumbRect(*slider).center();
+    if (y >= 0) from.setY(y);
     QTest::mousePress(slider, Qt::LeftButton, {}, from);
     MoveHeld(slider, from + QPoint(dx / 2, 0));
     MoveHeld(slider, release);
     QTest::mouseRelease(slider, Qt::LeftButton, {}, release);
 }
 
-// A click on the channel beside the thumb, towards its maximum end.
-inline void ClickBesideThumb(QSlider* slider) {
+// A click beside the thumb, towards its maximum end: on the channel, or `y` px down the slider.
+inline void ClickBesideThumb(QSlider* slider, int y = -1) {
     const QRect thumb = ThumbRect(*slider);
-    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint((thumb.right() + slider->width()) / 2, thumb.center().y()));
+    QTest::mouseClick(slider, Qt::LeftButton, {},
+                      QPoint((thumb.right() + slider->width()) / 2, y >= 0 ? y : thumb.center().y()));
 }

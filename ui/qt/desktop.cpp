@@ -130,6 +130,9 @@ public:
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const auto id = static_cast<xcb_window_t>(window_.internalWinId());
         switch (event->response_type & ~0x80) {
+            case XCB_MAP_NOTIFY:
+                if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == id) Settle();
+                break;
             case XCB_REPARENT_NOTIFY:
                 if (reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == id) Settle();
                 break;
@@ -218,11 +221,12 @@ private:
         return true;
     }
 
-    // Until a real frame has come and the window has kept its place in it for a while.
+    // Until a real frame has come and the window has kept its place in it for a while; counted
+    // from the window's mapping, as a frame seen before it may be the last mapping's.
     void StartPlacing() {
         placing_ = true;
         settled_.stop();
-        Settle();
+        if (!IsX11()) Settle();
     }
 
     // In a real frame: placed there, and left alone once it has stayed put for a while.

@@ -1,42 +1,68 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both programs and runs every test of both:
-# Linux natively, Windows under Wine. Exits non-zero on any failure.
+# Linux natively, Windows under Wine. Ends with one line per stage, passed or failed; the last
+# line names what failed. Exits non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
-./scripts/bootstrap.sh || exit 1
 
-jobs=$(nproc 2>/dev/null || echo 2)
-status=0
+# OZM_JOBS caps the parallel jobs (the package checks take it too); all cores unless told.
+jobs=${OZM_JOBS:-$(nproc 2>/dev/null || echo 2)}
+export OZM_JOBS=$jobs
+summary=()
+failed=()
 
-build() {  # build PRESET: configure and build it; a failure counts and says so
-  echo "== build: $1"
-  if ! { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; }; then
-    echo "== build failed: $1"
-    status=1
+# stage NAME COMMAND...: runs one step of the run and notes in the summary whether it passed.
+# Returns the command's status, so a later stage can depend on it with &&.
+stage() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "== $name"
+  if "$@"; then
+    summary+=("passed  $name ($((SECONDS - start)) s)")
+  else
+    summary+=("FAILED  $name ($((SECONDS - start)) s)")
+    failed+=("$name")
     return 1
   fi
 }
+# skipped NAME BECAUSE: a stage that cannot run; it counts as failed.
+skipped() {
+  summary+=("FAILED  $1 (not run: $2)")
+  failed+=("$1")
+}
+build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; }
+# suite PRESET [CTEST_ARGS...]: builds it, then runs its tests.
+suite() {
+  local preset=$1
+  shift
+  if stage "build: $preset" build "$preset"; then
+    stage "tests: $preset" ctest --preset "$preset" -j "$jobs" "$@"
+  else
+    skipped "tests: $preset" "build: $preset failed"
+  fi
+}
 
-build linux
-build windows
+if stage "bootstrap" ./scripts/bootstrap.sh; then
+  # The package checks (label package) run on their own, after both programs' tests.
+  QT_QPA_PLATFORM=offscreen suite linux -LE package
+  suite windows
+  stage "tests: windows-wow64" ctest --preset windows-wow64 -j "$jobs"  # again in a 64-bit prefix (WoW64)
+  # The four packages built twice from clean copies and compared, checked, installed and
+  # started; then the same for the Linux ones after a build/linux under other flags.
+  stage "packages" ctest --preset linux -L package
+  # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer over the Linux suite, then
+  # each fuzz target for a bounded time from its committed seeds (clang, libFuzzer).
+  suite linux-asan
+  suite linux-fuzz
+  cat build/linux-fuzz/tests/fuzz/run/*/summary 2>/dev/null
+fi
 
-echo "== tests: linux"
-QT_QPA_PLATFORM=offscreen ctest --preset linux -j "$jobs" -LE package || status=1
-echo "== tests: windows (Wine)"
-ctest --preset windows -j "$jobs" || status=1
-echo "== tests: windows (Wine, 64-bit prefix: WoW64)"
-ctest --preset windows-wow64 -j "$jobs" || status=1
-
-echo "== packages: .deb, RPM, zip and installer, installed and started; the .deb and zip built twice"
-ctest --preset linux -L package || status=1
-
-# The Linux suite again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer,
-# then each fuzz target for a bounded time from its committed seeds (clang, libFuzzer).
-for preset in linux-asan linux-fuzz; do
-  build "$preset" || continue
-  echo "== tests: $preset"
-  ctest --preset "$preset" -j "$jobs" || status=1
-done
-cat build/linux-fuzz/tests/fuzz/run/*/summary 2>/dev/null
-
-exit $status
+echo
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+if [ ${#failed[@]} -eq 0 ]; then
+  echo "test.sh: all ${#summary[@]} stages passed"
+else
+  echo "test.sh: FAILED: $(printf '%s; ' "${failed[@]}" | sed 's/; $//')"
+  exit 1
+fi

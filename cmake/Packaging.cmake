@@ -30,10 +30,22 @@ set(CPACK_OZM_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 if(WIN32)
   set(ozm_win ${PROJECT_SOURCE_DIR}/packaging/windows)
   install(TARGETS ozmirel RUNTIME DESTINATION .)
-  # The readme names the version.
-  configure_file(${ozm_win}/README.txt ${CMAKE_BINARY_DIR}/doc/README.txt @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/doc/README.txt ${ozm_win}/THIRD-PARTY-NOTICES.txt DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  # The texts with Windows line ends, which Notepad before Windows 10 needs; the readme names
+  # the version.
+  configure_file(${ozm_win}/README.txt ${CMAKE_BINARY_DIR}/doc/README.txt @ONLY NEWLINE_STYLE CRLF)
+  foreach(pair "${ozm_win}/THIRD-PARTY-NOTICES.txt:THIRD-PARTY-NOTICES.txt"
+               "${PROJECT_SOURCE_DIR}/LICENSE:LICENSE.txt")
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    # The copy makes CMake run again when the text changes.
+    configure_file(${from} ${CMAKE_BINARY_DIR}/doc/${to}.lf COPYONLY)
+    file(READ ${CMAKE_BINARY_DIR}/doc/${to}.lf text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${CMAKE_BINARY_DIR}/doc/${to} "${text}")
+  endforeach()
+  install(FILES ${CMAKE_BINARY_DIR}/doc/README.txt ${CMAKE_BINARY_DIR}/doc/THIRD-PARTY-NOTICES.txt
+                ${CMAKE_BINARY_DIR}/doc/LICENSE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP NSIS)
   set(CPACK_PACKAGE_VERSION "${ozm_display_version}")
   set(CPACK_PACKAGE_FILE_NAME "ozmirel-${ozm_display_version}-win32")
@@ -53,13 +65,34 @@ else()
   set(app_id org.example.Ozmirel)
   set(ozm_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
   install(TARGETS ozmirel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The compilers' and the C library's version notes (.comment) serve nobody once installed;
+  # strip keeps them. This runs after both programs are installed (and stripped).
+  install(CODE "
+    foreach(binary ${CMAKE_INSTALL_BINDIR}/ozmirel ${CMAKE_INSTALL_LIBEXECDIR}/ozmirel/ozmirel-worker)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\" RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR \"objcopy could not remove .comment from \${binary}\")
+      endif()
+    endforeach()")
   install(FILES ${ozm_linux}/${app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${ozm_linux}/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  foreach(size 16 32 48)
+  # The metainfo's latest release is this version; a suffix makes it a development one.
+  if(OZM_VERSION_SUFFIX)
+    set(ozm_release_type development)
+  else()
+    set(ozm_release_type stable)
+  endif()
+  configure_file(${ozm_linux}/${app_id}.metainfo.xml.in ${CMAKE_BINARY_DIR}/doc/${app_id}.metainfo.xml @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/doc/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  # The sizes desktops and software centres ask for (these want 64 px or more), and the drawing.
+  set(ozm_icon_sizes 16 32 48 64 128 256)
+  foreach(size ${ozm_icon_sizes})
     install(FILES ${PROJECT_SOURCE_DIR}/resources/icon-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME ${app_id}.png)
   endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/icon.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${app_id}.svg)
 
   # The manual pages and the changelog go in compressed, without names or times (gzip -n), so
   # that two builds give the same bytes.
@@ -71,12 +104,8 @@ else()
     string(REPLACE ":" ";" pair "${pair}")
     list(GET pair 0 from)
     list(GET pair 1 to)
-    # The manual pages name the package's version; the changelog is its history, as written.
-    if(from MATCHES "\\.1$")
-      configure_file(${ozm_linux}/${from} ${ozm_doc}/${to}.in @ONLY)
-    else()
-      configure_file(${ozm_linux}/${from} ${ozm_doc}/${to}.in COPYONLY)
-    endif()
+    # The manual pages and the changelog's latest entry name the package's version.
+    configure_file(${ozm_linux}/${from} ${ozm_doc}/${to}.in @ONLY)
     add_custom_command(OUTPUT ${ozm_doc}/${to}.gz
       COMMAND ${CMAKE_COMMAND} -E copy ${ozm_doc}/${to}.in ${ozm_doc}/${to}
       COMMAND ${OZM_GZIP} -9nf ${ozm_doc}/${to}
@@ -109,6 +138,8 @@ else()
   # The labels' font is chosen by its widths; Nimbus Sans is the installed face that fits them
   # all. Without it the program takes the next closest face, and a label or two may clip.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-urw-base35")
+  # A session with no X display draws the windows through Qt's Wayland plugin.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 
   set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
   set(CPACK_RPM_PACKAGE_RELEASE 1)
@@ -120,19 +151,32 @@ else()
   # are named differently by each RPM distribution, so none is named here.
   set(CPACK_RPM_PACKAGE_AUTOREQ ON)
   set(CPACK_RPM_PACKAGE_AUTOPROV ON)
-  set(CPACK_RPM_USER_FILELIST "%license /usr/${ozm_docdir}/copyright")
+  # The icon folders belong to the icon theme.
+  set(CPACK_RPM_PACKAGE_REQUIRES "hicolor-icon-theme")
+  # RPM systems keep licences apart from the documentation: cmake/PackagingRpm.cmake moves
+  # the copyright file there before rpmbuild runs.
+  set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/ozmirel/copyright")
+  set(CPACK_OZM_DOCDIR ${ozm_docdir})
   # The shared folders belong to the system (filesystem, hicolor-icon-theme, man-pages).
   set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
       /usr/libexec /usr/share/applications /usr/share/metainfo /usr/share/icons
       /usr/share/icons/hicolor /usr/share/man /usr/share/man/man1 /usr/share/man/ru
-      /usr/share/man/ru/man1)
-  foreach(size 16 32 48)
+      /usr/share/man/ru/man1 /usr/share/licenses)
+  foreach(size ${ozm_icon_sizes})
     list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
          /usr/share/icons/hicolor/${size}x${size} /usr/share/icons/hicolor/${size}x${size}/apps)
   endforeach()
+  list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+       /usr/share/icons/hicolor/scalable /usr/share/icons/hicolor/scalable/apps)
   # No /usr/lib/.build-id links: they serve debuginfo packages, which are not made here, and
-  # would be the RPM's only files beyond the .deb's.
-  set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none")
+  # would be the RPM's only files beyond the .deb's. The build time, every file's time and the
+  # build host are the same for every builder, as in the .deb.
+  string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
+    "%define _build_id_links none"
+    "%define use_source_date_epoch_as_buildtime 1"
+    "%define clamp_mtime_to_source_date_epoch 1"
+    "%define _buildhost reproducible"
+    "%define packager ${CPACK_PACKAGE_CONTACT}")
 endif()
 
 include(CPack)

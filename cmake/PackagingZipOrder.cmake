@@ -1,15 +1,13 @@
-# Run by cpack after it made the zip: the same archive again with its entries in name order.
-# cpack adds them in the order the file system lists them, which differs between build folders.
-# SPDX-License-Identifier: MIT
+# Run by cpack after it made the zip: the same files again, written so that every builder gets
+# the same bytes. cpack adds the entries in the order the file system lists them, with their
+# owners' ids and modes; here they are in name order, with SOURCE_DATE_EPOCH as each time, one
+# mode and no owner. SPDX-License-Identifier: MIT
+find_program(OZM_PYTHON3 python3 REQUIRED)
 foreach(zip IN LISTS CPACK_PACKAGE_FILES)
-  file(GLOB_RECURSE entries LIST_DIRECTORIES false RELATIVE "${CPACK_TEMPORARY_DIRECTORY}"
-       "${CPACK_TEMPORARY_DIRECTORY}/*")
-  list(SORT entries)
-  # cmake -E tar writes the entries in the order given, each with SOURCE_DATE_EPOCH as its time.
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${zip}.sorted" --format=zip -- ${entries}
-                  WORKING_DIRECTORY "${CPACK_TEMPORARY_DIRECTORY}" RESULT_VARIABLE failed)
+  execute_process(COMMAND "${OZM_PYTHON3}" "${CMAKE_CURRENT_LIST_DIR}/zip_plain.py" "${zip}.plain"
+                          "${CPACK_TEMPORARY_DIRECTORY}" RESULT_VARIABLE failed)
   if(failed)
-    message(FATAL_ERROR "could not rewrite ${zip} in name order")
+    message(FATAL_ERROR "could not rewrite ${zip}")
   endif()
-  file(RENAME "${zip}.sorted" "${zip}")
+  file(RENAME "${zip}.plain" "${zip}")
 endforeach()

@@ -11,14 +11,35 @@ trap 'rm -rf "$tmp"' EXIT
 # No time stamps in the PNGs, so drawing twice gives the same bytes.
 png=(-define png:exclude-chunks=date,time,tIME +set date:create +set date:modify)
 
-# The icon: a memory module (green board, black chips, gold contacts), drawn pixel by
-# pixel for each size rather than scaled, so the small ones stay sharp.
+# The icon: a memory module (green board, black chips, gold contacts). The drawing is one list
+# of rectangles on a 48-pixel grid (colour, then left, top, right, bottom, inclusive): the
+# scalable SVG takes it as it is, and the 48, 64, 128 and 256 pixel icons each scale it to
+# their own pixels, so every size stays sharp. The 16 and 32 pixel ones are the same drawing
+# fitted by hand to their few pixels, where rounding would merge the contacts.
 board='#0d3b12' face='#2e8b3a' chip='#1a1a1a' chiptop='#5a5a5a' pin='#c9a227'
-icon48="fill $board rectangle 2,11 45,34  fill $face rectangle 3,12 44,33
-  fill $chip rectangle 6,15 15,29 rectangle 19,15 28,29 rectangle 32,15 41,29
-  fill $chiptop rectangle 6,15 15,16 rectangle 19,15 28,16 rectangle 32,15 41,16
-  fill $pin rectangle 5,35 7,41 rectangle 10,35 12,41 rectangle 15,35 17,41 rectangle 20,35 22,41
-            rectangle 26,35 28,41 rectangle 31,35 33,41 rectangle 36,35 38,41 rectangle 41,35 43,41"
+module="$board 2 11 45 34
+$face 3 12 44 33
+$chip 6 15 15 29
+$chip 19 15 28 29
+$chip 32 15 41 29
+$chiptop 6 15 15 16
+$chiptop 19 15 28 16
+$chiptop 32 15 41 16
+$(for x in 5 10 15 20 26 31 36 41; do echo "$pin $x 35 $((x + 2)) 41"; done)"
+# draw_at SIZE: the drawing as ImageMagick draw primitives at SIZE pixels.
+draw_at() {
+  awk -v s="$1" '{
+    x1 = int($2 * s / 48 + 0.5); y1 = int($3 * s / 48 + 0.5)
+    x2 = int(($4 + 1) * s / 48 + 0.5) - 1; y2 = int(($5 + 1) * s / 48 + 0.5) - 1
+    printf "fill %s rectangle %d,%d %d,%d ", $1, x1, y1, x2, y2
+  }' <<<"$module"
+}
+{
+  echo '<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">'
+  awk '{ printf "  <rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n",
+         $2, $3, $4 - $2 + 1, $5 - $3 + 1, $1 }' <<<"$module"
+  echo '</svg>'
+} >icon.svg
 icon32="fill $board rectangle 1,8 30,23  fill $face rectangle 2,9 29,22
   fill $chip rectangle 4,11 9,20 rectangle 13,11 18,20 rectangle 22,11 27,20
   fill $chiptop rectangle 4,11 9,11 rectangle 13,11 18,11 rectangle 22,11 27,11
@@ -27,9 +48,10 @@ icon32="fill $board rectangle 1,8 30,23  fill $face rectangle 2,9 29,22
 icon16="fill $board rectangle 0,4 15,11  fill $face rectangle 1,5 14,10
   fill $chip rectangle 2,6 4,9 rectangle 7,6 8,9 rectangle 11,6 13,9
   fill $pin rectangle 1,12 2,14 rectangle 4,12 5,14 rectangle 10,12 11,14 rectangle 13,12 14,14"
-for size in 48 32 16; do
+for size in 16 32 48 64 128 256; do
   var=icon$size
-  convert -size ${size}x${size} xc:none +antialias -draw "${!var}" "${png[@]}" "icon-$size.png"
+  drawing=${!var:-$(draw_at $size)}
+  convert -size ${size}x${size} xc:none +antialias -draw "$drawing" "${png[@]}" "icon-$size.png"
 done
 # 256 colours (8 bits per pixel) in each image; transparency goes in the icon's mask.
 /usr/bin/python3 ico8.py ozmirel.ico icon-48.png icon-32.png icon-16.png

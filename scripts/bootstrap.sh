@@ -20,6 +20,7 @@ test_packages=(
   clang libclang-rt-14-dev
   dpkg-dev appstream desktop-file-utils zip unzip file
   lintian rpm rpm2cpio cpio nsis git  # package checks: Debian policy, RPM, installer, second build
+  rpmlint mandoc appstream-compose  # the RPM's policy; the manual pages' markup; software centres
   openbox xfwm4 kwin-x11 kwin-style-breeze weston adwaita-qt6 dbus at-spi2-core python3-pyatspi fonts-wine  # real desktop parts
   locales libx11-dev  # locale sources for localedef in the separator tests; Xlib for the bell test
 )

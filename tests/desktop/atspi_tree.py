@@ -3,6 +3,7 @@
 The main window is a frame named by its title, with the four captions as labels and the bars
 and the slider giving their values; after a click on О программе the About window is a dialog.
 """
+import os
 import subprocess
 import sys
 import time
@@ -49,7 +50,7 @@ for _ in range(50):
 if app is None:
     sys.exit("desktop atspi: the program is not in the accessibility tree")
 
-main = window(app, "Ozmirel 1.3beta")
+main = window(app, os.environ["TITLE"])  # desktop.sh reads it from the build's version.h
 check(main.getRoleName() == "frame", f"the main window is a frame ({main.getRoleName()})")
 nodes = list(walk(main))
 labels = [n.name for n in nodes if n.getRoleName() == "label"]

@@ -16,6 +16,11 @@ check=$1 program=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_STYLE_OVERRIDE WAYLAND_DISPLAY
 export PROGRAM=$program HERE=$here CHECK=$check
+. "$here/../support/title.sh"
+# The main window's title as the build wrote it (OZM_VERSION_H: its generated/ui/version.h).
+TITLE=$(ozm_title "${OZM_VERSION_H:-}") || exit 1
+NAMED=$(ozm_title_pattern "$TITLE")
+export TITLE NAMED
 skip() { echo "desktop $check: SKIPPED: $*"; exit 0; }
 for tool in xvfb-run openbox xdotool xwininfo xprop import; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/bootstrap.sh installs it)"
@@ -56,7 +61,7 @@ scale)
         fail "$2 at $x,$y, ${w}x$h with frame $l,$r,$t,$b: not whole on the screen"
       echo "desktop $CHECK: $2 client area at $x,$y, ${w}x$h"
     }
-    main=$(timeout 20 xdotool search --sync --onlyvisible --name "^Ozmirel 1\.3beta\$" | head -n 1)
+    main=$(timeout 20 xdotool search --sync --onlyvisible --name "$NAMED" | head -n 1)
     [ -n "$main" ] || fail "no main window"
     if [ -n "${LATE_WM:-}" ]; then sleep "$LATE_WM"; start_wm; fi
     whole "$main" main
@@ -66,7 +71,7 @@ scale)
     whole "$about" About
     xdotool mousemove --window "$about" 712 360 click 1  # OK
     sleep 1
-    xdotool search --onlyvisible --name "^Ozmirel 1\.3beta\$" >/dev/null || fail "OK out of reach"
+    xdotool search --onlyvisible --name "$NAMED" >/dev/null || fail "OK out of reach"
   ' ;;
 dark)
   python3 -c 'import sys' 2>/dev/null || skip "python3 is not installed"
@@ -76,7 +81,7 @@ dark)
     shot=$(mktemp --suffix=.ppm)
     QT_STYLE_OVERRIDE=Adwaita-Dark "$PROGRAM" >/dev/null 2>&1 & pid=$!
     trap "kill $pid 2>/dev/null; rm -f $shot $shot.txt" EXIT
-    main=$(timeout 20 xdotool search --sync --onlyvisible --name "^Ozmirel 1\.3beta\$" | head -n 1)
+    main=$(timeout 20 xdotool search --sync --onlyvisible --name "$NAMED" | head -n 1)
     [ -n "$main" ] || fail "no main window"
     # A busy machine may not have painted the window yet: the last of a few shots counts.
     for try in 1 2 3 4 5; do
@@ -114,7 +119,7 @@ atspi)
     exec dbus-run-session -- bash -c "
       QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \"\$PROGRAM\" >/dev/null 2>&1 & pid=\$!
       trap \"kill \$pid 2>/dev/null\" EXIT
-      timeout 20 xdotool search --sync --onlyvisible --name \"^Ozmirel 1\\.3beta\\\$\" >/dev/null || exit 1
+      timeout 20 xdotool search --sync --onlyvisible --name \"\$NAMED\" >/dev/null || exit 1
       sleep 2
       timeout 60 \"\$PY\" \"\$HERE/atspi_tree.py\"
     "
@@ -135,7 +140,7 @@ wayland)
 
     # Both reachable: the X display, as in a Wayland desktop with XWayland.
     "$PROGRAM" >/dev/null 2>&1 & pid=$!
-    timeout 20 xdotool search --sync --onlyvisible --name "^Ozmirel 1\.3beta\$" >/dev/null ||
+    timeout 20 xdotool search --sync --onlyvisible --name "$NAMED" >/dev/null ||
       fail "with WAYLAND_DISPLAY and DISPLAY the window did not appear on the X display"
     kill $pid; wait $pid 2>/dev/null
     echo "desktop wayland: with an X display reachable the window is on it"
@@ -143,8 +148,8 @@ wayland)
     # Wayland alone: the program starts, shows its window to the compositor and keeps running.
     log=$XDG_RUNTIME_DIR/client.log
     env -u DISPLAY WAYLAND_DEBUG=1 "$PROGRAM" >/dev/null 2>"$log" & pid=$!
-    for _ in $(seq 100); do grep -q "set_title(\"Ozmirel 1.3beta\")" "$log" && break; sleep 0.1; done
-    grep -q "set_title(\"Ozmirel 1.3beta\")" "$log" || fail "with Wayland alone no window was titled: $(grep -v "^\[" "$log" | tail -n 3)"
+    for _ in $(seq 100); do grep -qF "set_title(\"$TITLE\")" "$log" && break; sleep 0.1; done
+    grep -qF "set_title(\"$TITLE\")" "$log" || fail "with Wayland alone no window was titled: $(grep -v "^\[" "$log" | tail -n 3)"
     sleep 2
     kill -0 $pid 2>/dev/null || fail "with Wayland alone the program ended"
     echo "desktop wayland: with Wayland alone the program runs, its window titled"

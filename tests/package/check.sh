@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# check.sh: makes the four packages from build/linux and build/windows (the Debian package and
-# the RPM of the Linux program, the zip and the installer of the Windows one), checks what each
-# holds, starts the program from each, then builds both programs again from a copy of the
-# sources in another folder and compares the .deb and the zip byte for byte.
+# check.sh: builds both programs twice from clean copies of the sources, never from a build
+# folder a person made (it may hold other flags or older headers): once as root (or whoever runs
+# this) with umask 0022, UTC and the C locale, once as an ordinary user with umask 0002, another
+# time zone, ru_RU.UTF-8 and a folder of another name and depth. Each makes the four packages
+# (the .deb and the RPM of the Linux program, the zip and the installer of the Windows one),
+# which must be the same byte for byte. The first build's packages are then checked: what each
+# holds, the distributions' linters, a software centre's catalogue, the program started from
+# each, the installer under Wine.
+#   OZM_PACKAGES="linux windows"   which programs' packages (both unless told)
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$top"
+parts=${OZM_PACKAGES:-linux windows}
 failures=0
 passed=0
 fail() { echo "package: $*" >&2; failures=$((failures + 1)); }
@@ -18,22 +24,25 @@ done_with() {
     echo "package: $1 failed"
   fi
 }
+wants() { [[ " $parts " == *" $1 "* ]]; }
 xvfb() { xvfb-run -a -s "-screen 0 1024x768x24" "$@"; }
+app_id=org.example.Ozmirel
+icon_sizes=(16 32 48 64 128 256)
 
-# Every file each package installs, one a line.
+# Every file each package installs, one a line; the RPM keeps the licence apart.
 linux_files=(
   usr/bin/ozmirel
   usr/libexec/ozmirel/ozmirel-worker
-  usr/share/applications/org.example.Ozmirel.desktop
-  usr/share/metainfo/org.example.Ozmirel.metainfo.xml
-  usr/share/icons/hicolor/16x16/apps/org.example.Ozmirel.png
-  usr/share/icons/hicolor/32x32/apps/org.example.Ozmirel.png
-  usr/share/icons/hicolor/48x48/apps/org.example.Ozmirel.png
+  usr/share/applications/$app_id.desktop
+  usr/share/metainfo/$app_id.metainfo.xml
+  $(for size in "${icon_sizes[@]}"; do echo "usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"; done)
+  usr/share/icons/hicolor/scalable/apps/$app_id.svg
   usr/share/man/man1/ozmirel.1.gz
   usr/share/man/ru/man1/ozmirel.1.gz
-  usr/share/doc/ozmirel/copyright
   usr/share/doc/ozmirel/changelog.gz
 )
+deb_licence=usr/share/doc/ozmirel/copyright
+rpm_licence=usr/share/licenses/ozmirel/copyright
 windows_files=(
   LICENSE.txt
   README.txt
@@ -45,20 +54,100 @@ files_under() { (cd "$1" && find . -type f -o -type l) | sed 's|^\./||' | sort; 
 # The folders a Linux package owns: those named after the program (usr/share/doc/ozmirel, ...).
 own_dirs() { printf '%s\n' "$@" | xargs -n1 dirname | grep -E '(^|/)ozmirel$' | sort -u; }
 
-# check_linux_root ROOT NAME: what an unpacked Linux package holds, and the program started from it.
-check_linux_root() {
-  local root=$1 name=$2 size got
-  got=$(files_under "$root")
-  [ "$got" = "$(sorted "${linux_files[@]}")" ] ||
-    fail "$name holds other files than expected: $(diff <(sorted "${linux_files[@]}") <(echo "$got") | grep '^[<>]' | tr '\n' ' ')"
-  desktop-file-validate "$root/usr/share/applications/org.example.Ozmirel.desktop" || fail "$name: desktop entry"
-  appstreamcli validate --strict --no-net "$root/usr/share/metainfo/org.example.Ozmirel.metainfo.xml" >/dev/null ||
-    fail "$name: the metainfo does not validate (appstreamcli validate --strict --no-net)"
-  for size in 16 32 48; do
-    got=$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x${size}/apps/org.example.Ozmirel.png")
-    [ "$got" = "${size}x${size}" ] || fail "$name: the ${size}px icon is $got"
+# --- Two builds from clean copies
+work=$top/build/package-check
+rm -rf "$work" && mkdir -p "$work"
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null)}
+[ -n "$epoch" ] || { echo "package: no git history and no SOURCE_DATE_EPOCH for the packages' dates" >&2; exit 1; }
+# The working tree's files as git sees them (committed or not, ignored ones left out), with new
+# times: what a fresh clone of this tree holds. A copy that is no git repository (newcomer.sh
+# makes one) gives its files but the build folders.
+sources() {
+  if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$top" ]; then
+    git ls-files -z --cached --others --exclude-standard
+  else
+    find . -path ./build -prune -o -path ./.git -prune -o -type f -print0
+  fi | tar --null -T - --ignore-failed-read -cf -
+}
+
+# The second builder's language, built from the system's locale sources.
+locales=$work/locale
+mkdir -p "$locales" && chmod 755 "$work" "$locales"
+localedef -i ru_RU -f UTF-8 "$locales/ru_RU.UTF-8" 2>/dev/null ||
+  fail "could not build the ru_RU.UTF-8 locale (the locales package has its sources)"
+
+# The second builder: an ordinary user where this runs as root, in a folder outside the tree.
+second_root=$(mktemp -d /tmp/ozmirel-повтор.XXXXXX)
+trap 'rm -rf "$second_root"' EXIT
+as_second=()
+if [ "$(id -u)" -eq 0 ]; then
+  builder=ozmirel-builder
+  id "$builder" >/dev/null 2>&1 ||
+    useradd --system --user-group --home-dir /nonexistent --shell /usr/sbin/nologin "$builder" ||
+    fail "could not make the user $builder for the second build"
+  chown "$builder:" "$second_root"
+  as_second=(runuser -u "$builder" --)
+else
+  echo "package: not root: the second build runs as $(id -un) too, with the other umask, zone and language"
+fi
+chmod 755 "$second_root"
+
+# build_copy DIR UMASK TZ LANG [RUNNER...]: the sources copied into DIR and both programs built
+# there in out/PRESET with only their own packages' parts, in a clean environment (no CXXFLAGS).
+build_copy() {
+  local dir=$1 mask=$2 zone=$3 lang=$4
+  shift 4
+  sources | "$@" env -i PATH="$PATH" HOME="$dir" TZ="$zone" LANG="$lang" LC_ALL="$lang" \
+    LOCPATH="$locales" SOURCE_DATE_EPOCH="$epoch" PARTS="$parts" JOBS="${OZM_JOBS:-$(nproc)}" bash -c '
+    set -eo pipefail
+    umask "$1"
+    mkdir -p "$2" && cd "$2" && tar -xmf -
+    for preset in $PARTS; do
+      cmake --preset "$preset" -B "out/$preset" -DBUILD_TESTING=OFF -DOZM_BENCH=OFF >/dev/null
+      cmake --build "out/$preset" -j "$JOBS" >/dev/null
+      if [ "$preset" = linux ]; then generators="DEB;RPM"; else generators="ZIP;NSIS"; fi
+      (cd "out/$preset" && cpack -G "$generators" 2>&1 >/dev/null | { grep -v "^CPack[A-Za-z]*: " >&2 || true; })
+    done' build "$mask" "$dir"
+}
+first=$work/first/src
+second=$second_root/глубже/src
+begin
+build_copy "$first" 0022 UTC C || fail "the first build (umask 0022, UTC, C) failed in $first"
+build_copy "$second" 0002 Asia/Vladivostok ru_RU.UTF-8 "${as_second[@]}" ||
+  fail "the second build (${builder:-$(id -un)}, umask 0002, Asia/Vladivostok, ru_RU.UTF-8) failed in $second"
+for preset in $parts; do
+  made=$(ls "$first/out/$preset/package/"ozmirel* 2>/dev/null)
+  [ -n "$made" ] || fail "the first build made no $preset packages"
+  for one in $made; do
+    two=$second/out/$preset/package/$(basename "$one")
+    if cmp -s "$one" "$two"; then
+      echo "package: $(basename "$one") is the same byte for byte from both builds"
+    else
+      fail "$(basename "$one") differs between the two builds ($(cmp "$one" "$two" 2>&1))"
+    fi
   done
-  grep -q 'License: MIT' "$root/usr/share/doc/ozmirel/copyright" || fail "$name: no MIT licence text"
+done
+done_with "the two builds"
+package=$work/packages
+mkdir -p "$package" && cp "$first"/out/*/package/ozmirel* "$package/" 2>/dev/null
+# The title the build gave the program, which the smoke runs look for.
+export OZM_VERSION_H=$(ls "$first"/out/*/generated/ui/version.h 2>/dev/null | head -n 1)
+
+# check_linux_root ROOT NAME LICENCE: what an unpacked Linux package holds, and the program
+# started from it.
+check_linux_root() {
+  local root=$1 name=$2 licence=$3 size got
+  got=$(files_under "$root")
+  [ "$got" = "$(sorted "${linux_files[@]}" "$licence")" ] ||
+    fail "$name holds other files than expected: $(diff <(sorted "${linux_files[@]}" "$licence") <(echo "$got") | grep '^[<>]' | tr '\n' ' ')"
+  desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "$name: desktop entry"
+  appstreamcli validate --strict --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
+    fail "$name: the metainfo does not validate (appstreamcli validate --strict --no-net)"
+  for size in "${icon_sizes[@]}"; do
+    got=$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png")
+    [ "$got" = "${size}x$size" ] || fail "$name: the ${size}px icon is $got"
+  done
+  grep -q 'License: MIT' "$root/$licence" || fail "$name: no MIT licence text in $licence"
   # The clean-out worker where the installed program looks for it, and working from there.
   answer=$("$root/usr/libexec/ozmirel/ozmirel-worker" 16777216 --verify </dev/null)
   [ "$answer" = "+" ] || fail "$name: the installed clean-out worker answered '$answer' for 16 MiB"
@@ -66,9 +155,8 @@ check_linux_root() {
 }
 
 # --- The Linux packages
-rm -rf build/linux/package
-(cd build/linux && cpack -G "DEB;RPM" >/dev/null) || fail "cpack DEB and RPM failed"
-deb=$(ls build/linux/package/ozmirel_*.deb 2>/dev/null | head -n 1)
+if wants linux; then
+deb=$(ls "$package"/ozmirel_*.deb 2>/dev/null | head -n 1)
 begin
 if [ -n "$deb" ]; then
   version=$(dpkg-deb -f "$deb" Version)
@@ -76,14 +164,23 @@ if [ -n "$deb" ]; then
   for dep in libqt6widgets6 libc6 qt6-qpa-plugins; do
     grep -q "$dep" <<<"$depends" || fail "Depends lacks $dep: $depends"
   done
-  # Errors and warnings fail (the manual pages' groff messages among them); notes do not.
-  report=$(lintian --fail-on error,warning "$deb" 2>&1) ||
-    fail "lintian finds fault with $(basename "$deb"): $(grep -v 'root privileges' <<<"$report")"
-  root=build/linux/package/deb-root
+  [ "$(dpkg-deb -f "$deb" Suggests)" = qt6-wayland ] || fail "the .deb does not suggest qt6-wayland"
+  # Every tag fails, down to pedantic ones, but for this one, which is only information:
+  #   hardening-no-fortify-functions on the worker: it is compiled with _FORTIFY_SOURCE like the
+  #   program, but in none of its own calls can the compiler see the buffer's size, so none
+  #   becomes a checked one; and libstdc++ and libgcc, linked in (to start faster), bring
+  #   unchecked calls of memcpy, read and the like of their own.
+  report=$(lintian --pedantic --display-info --display-experimental "$deb" 2>&1 | grep -v 'root privileges' |
+           grep -vxF 'I: ozmirel: hardening-no-fortify-functions [usr/libexec/ozmirel/ozmirel-worker]')
+  [ -z "$report" ] || fail "lintian --pedantic finds fault with $(basename "$deb"): $report"
+  # Each ar member as dpkg-deb writes it, whatever the builder's umask.
+  modes=$(ar tv "$deb" | awk '{print $1}' | sort -u)
+  [ "$modes" = rw-r--r-- ] || fail "the .deb's ar members have modes $modes"
+  root=$work/deb-root
   rm -rf "$root" && dpkg -x "$deb" "$root" || fail "dpkg -x failed"
   zcat "$root/usr/share/doc/ozmirel/changelog.gz" | head -n 1 | grep -qF "ozmirel ($version)" ||
     fail "the changelog's last entry is not version $version"
-  metainfo=$root/usr/share/metainfo/org.example.Ozmirel.metainfo.xml
+  metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
   grep -q "<release version=\"$version\" date=" "$metainfo" || fail "the metainfo has no release $version"
   # Each screenshot the metainfo names is one of docs/, at the size it gives.
   shots=0
@@ -94,44 +191,74 @@ if [ -n "$deb" ]; then
       fail "the metainfo's screenshot $url is not $shot at ${width}x$height"
   done < <(sed -nE 's|.*<image type="source" width="([0-9]+)" height="([0-9]+)">([^<]+)</image>.*|\1 \2 \3|p' "$metainfo")
   [ $shots -gt 0 ] || fail "the metainfo shows no screenshot"
-  check_linux_root "$root" "$(basename "$deb")"
+  # A software centre's catalogue (GNOME Software, KDE Discover read these): the component, with
+  # an icon of 64 px or more, which they need to list it.
+  catalog=$work/catalog
+  appstreamcli compose --no-net --origin=ozmirel --result-root="$catalog" "$root" >/dev/null 2>&1 ||
+    fail "appstreamcli compose failed on the .deb's files"
+  zcat "$catalog"/usr/share/swcatalog/xml/ozmirel.xml.gz 2>/dev/null | grep -q "<id>$app_id</id>" ||
+    fail "appstreamcli compose made no component $app_id"
+  ls "$catalog"/usr/share/swcatalog/icons/ozmirel/{64x64,128x128}/"$app_id.png" >/dev/null 2>&1 ||
+    fail "appstreamcli compose cached no icon of 64 px or more"
+  # The manual pages' markup. mandoc counts a Cyrillic letter as the 8 bytes of its \[u0430]
+  # escape and so finds every Russian line "longer than 80 bytes", a style note; the Russian
+  # page is held to warnings and errors.
+  mandoc -Tlint "$root/usr/share/man/man1/ozmirel.1.gz" || fail "mandoc -Tlint finds fault with ozmirel.1"
+  mandoc -Tlint -W warning "$root/usr/share/man/ru/man1/ozmirel.1.gz" ||
+    fail "mandoc -Tlint finds fault with the Russian ozmirel.1"
+  # The window and its launcher are tied: the window's class is the desktop id.
+  [ "$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/$app_id.desktop")" = $app_id ] ||
+    fail "the desktop entry names no StartupWMClass=$app_id"
+  class=$(xvfb bash -c '"$1" >/dev/null 2>&1 & pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name "^Ozmirel " | head -n 1)
+    [ -n "$window" ] && xprop -id "$window" WM_CLASS; kill $pid' class "$root/usr/bin/ozmirel")
+  [[ "$class" == *"\"$app_id\""* ]] || fail "the window's WM_CLASS is not $app_id: $class"
+  check_linux_root "$root" "$(basename "$deb")" "$deb_licence"
   done_with "$(basename "$deb")"
 else
   fail "no Debian package was made"
 fi
 
-rpm=$(ls build/linux/package/ozmirel-*.rpm 2>/dev/null | head -n 1)
+rpm=$(ls "$package"/ozmirel-*.rpm 2>/dev/null | head -n 1)
 begin
 if [ -n "$rpm" ]; then
   [ "$(rpm -qp --qf '%{LICENSE}' "$rpm")" = MIT ] || fail "the RPM's licence is not MIT"
+  [ "$(rpm -qp --qf '%{PACKAGER}' "$rpm")" = "Ozmirel project <ozmirel@example.org>" ] || fail "the RPM names no Packager"
+  [ "$(rpm -qp --qf '%{BUILDTIME}' "$rpm")" = "$epoch" ] || fail "the RPM's build time is not the last commit's"
   # Its list: the same files as the .deb's, and no folder the system owns.
   got=$(rpm -qpl "$rpm" | sed 's|^/||' | sort)
-  [ "$got" = "$(sorted "${linux_files[@]}" $(own_dirs "${linux_files[@]}"))" ] ||
+  [ "$got" = "$(sorted "${linux_files[@]}" $rpm_licence $(own_dirs "${linux_files[@]}" $rpm_licence))" ] ||
     fail "the RPM lists: $(echo $got)"
-  rpm -qpL "$rpm" | grep -qx /usr/share/doc/ozmirel/copyright || fail "the RPM marks no licence file"
+  rpm -qpL "$rpm" | grep -qx "/$rpm_licence" || fail "the RPM marks no licence file $rpm_licence"
   requires=$(rpm -qpR "$rpm")
-  for lib in 'libQt6Widgets.so.6()(64bit)' 'libQt6Gui.so.6()(64bit)' 'libc.so.6()(64bit)'; do
+  for lib in 'libQt6Widgets.so.6()(64bit)' 'libQt6Gui.so.6()(64bit)' 'libc.so.6()(64bit)' hicolor-icon-theme; do
     grep -qxF "$lib" <<<"$requires" || fail "the RPM does not require $lib: $(echo $requires)"
   done
-  root=build/linux/package/rpm-root
+  # With the project's settings where the default's do not fit (packaging/linux/rpmlint.toml).
+  report=$(rpmlint -c packaging/linux/rpmlint.toml "$rpm" 2>&1)
+  if grep -qE ': [EW]: ' <<<"$report" || ! grep -q ' 0 errors, 0 warnings' <<<"$report"; then
+    fail "rpmlint finds fault with $(basename "$rpm"): $(grep -E ': [EW]: ' <<<"$report")"
+  fi
+  root=$work/rpm-root
   rm -rf "$root" && mkdir -p "$root" &&
-    (cd "$root" && rpm2cpio "$top/$rpm" | cpio -idm --quiet) || fail "rpm2cpio failed"
-  check_linux_root "$root" "$(basename "$rpm")"
+    (cd "$root" && rpm2cpio "$rpm" | cpio -idm --quiet) || fail "rpm2cpio failed"
+  check_linux_root "$root" "$(basename "$rpm")" "$rpm_licence"
   done_with "$(basename "$rpm")"
 else
   fail "no RPM was made"
 fi
+fi
 
 # --- The Windows packages
-rm -rf build/windows/package
-(cd build/windows && cpack -G "ZIP;NSIS" >/dev/null) || fail "cpack ZIP and NSIS failed"
-zip=$(ls build/windows/package/ozmirel-*-win32.zip 2>/dev/null | head -n 1)
+if wants windows; then
+zip=$(ls "$package"/ozmirel-*-win32.zip 2>/dev/null | head -n 1)
 begin
 if [ -n "$zip" ]; then
-  # In name order, as the reproducible archive has them.
+  # In name order, as the reproducible archive has them, and with no owners' ids.
   listing=$(unzip -Z1 "$zip")
   [ "$listing" = "$(sorted "${windows_files[@]}")" ] || fail "the zip holds, in this order: $(echo $listing)"
-  root=build/windows/package/root
+  unzip -Zv "$zip" | grep -q 'length of extra field: *[1-9]' && fail "the zip's entries carry extra fields (owners, times)"
+  root=$work/zip-root
   rm -rf "$root" && mkdir -p "$root" && unzip -q "$zip" -d "$root" || fail "unzip failed"
   dlls=$(i686-w64-mingw32-objdump -p "$root/ozmirel.exe" | awk '/DLL Name/ {print tolower($3)}' | sort -u)
   for dll in $dlls; do
@@ -141,18 +268,27 @@ if [ -n "$zip" ]; then
       *) fail "ozmirel.exe needs $dll, which Windows does not ship" ;;
     esac
   done
+  # The version resource (type 16) is filed under Russian (0x419), as its strings are.
+  language=$(i686-w64-mingw32-objdump -p "$root/ozmirel.exe" |
+             awk '/Entry: ID: 0x000010,/ {v = 1; next} v && /Entry: ID:/ && ++n == 2 {print $(NF - 2); exit}')
+  [ "$language" = "0x000419," ] || fail "ozmirel.exe's version resource is filed under language ${language%,}"
+  # Windows' line ends in the texts, for Notepad.
+  for text in LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt; do
+    grep -qv $'\r$' "$root/$text" && fail "the zip's $text has lines without CRLF"
+  done
   grep -q '^MIT License' "$root/LICENSE.txt" || fail "the zip's LICENSE.txt is not the MIT licence"
   for part in mingw-w64 winpthreads libstdc++ 'GCC RUNTIME LIBRARY EXCEPTION'; do
     grep -q "$part" "$root/THIRD-PARTY-NOTICES.txt" || fail "THIRD-PARTY-NOTICES.txt does not name $part"
   done
-  xvfb tests/package/smoke.sh scripts/wine-run.sh "$root/ozmirel.exe" ||
+  # In a Wine prefix of its own, as a new user's, apart from the one the test suites share.
+  OZMIREL_WINEPREFIX=$work/wineprefix xvfb tests/package/smoke.sh scripts/wine-run.sh "$root/ozmirel.exe" ||
     fail "the unzipped Windows program failed its smoke run"
   done_with "$(basename "$zip")"
 else
   fail "no Windows zip was made"
 fi
 
-setup=$(ls build/windows/package/ozmirel-*-win32-setup.exe 2>/dev/null | head -n 1)
+setup=$(ls "$package"/ozmirel-*-win32-setup.exe 2>/dev/null | head -n 1)
 begin
 if [ -n "$setup" ]; then
   xvfb tests/package/installer.sh "$setup" "${windows_files[@]}" || fail "the installer failed its checks"
@@ -160,34 +296,7 @@ if [ -n "$setup" ]; then
 else
   fail "no Windows installer was made"
 fi
-
-# --- Reproducible: the same sources, copied elsewhere with new file times and built again a
-# little later in folders of other names and depths, give the same .deb and zip.
-again=build/repro
-rm -rf "$again" && mkdir -p "$again/src" || fail "no folder for the second build"
-git ls-files -z --cached --others --exclude-standard | tar --null -T - --ignore-failed-read -cf - | tar -xmf - -C "$again/src"
-export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)  # the copy is no git repository
-for preset in linux windows; do
-  begin
-  dir=$again/src/out/again/$preset
-  if (cd "$again/src" && cmake --preset "$preset" -B "out/again/$preset" >/dev/null &&
-      cmake --build "out/again/$preset" -j "$(nproc)" >/dev/null); then
-    first=$(ls build/$preset/package/*.deb build/$preset/package/*.zip 2>/dev/null)
-    generator=$([ $preset = linux ] && echo DEB || echo ZIP)
-    (cd "$dir" && cpack -G $generator >/dev/null) || fail "cpack $generator failed in $dir"
-    for one in $first; do
-      two=$dir/package/$(basename "$one")
-      if cmp -s "$one" "$two"; then
-        echo "package: $(basename "$one") is the same byte for byte when built again in $dir"
-      else
-        fail "$(basename "$one") differs when built again in $dir ($(cmp "$one" "$two" 2>&1))"
-      fi
-    done
-  else
-    fail "the second build of $preset failed"
-  fi
-  done_with "the second build of $preset"
-done
+fi
 
 echo "package: $passed passed, $failures failures"
 [ $failures -eq 0 ]

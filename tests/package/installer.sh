@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # installer.sh SETUP.EXE FILE...: the Windows installer under Wine (run it under xvfb-run), in a
-# fresh prefix of its own, once per user and once for all users. Each time: a silent install puts
+# fresh prefix of its own, once per user, once for all users and once per user into a folder
+# given with /D= (with spaces and Cyrillic letters in its path). Each time: a silent install puts
 # exactly FILE... and the uninstaller in the folder, a Start menu link and an entry in the list of
 # installed programs (version, publisher, icon); the installed program passes the smoke run;
 # the silent uninstall leaves the prefix's drive and that entry as they were before.
@@ -29,16 +30,27 @@ value() {  # value KEY NAME: the data of one registry value, or nothing
   wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n {sub(/^ *[^ ]+ +[^ ]+ +/, ""); print}'
 }
 
-#        mode         folder                                   Start menu                                     registry
+#        mode         folder                                   Start menu                                     registry  /D=
 for mode in "CurrentUser users/$user/AppData/Local/Programs/Ozmirel users/$user/AppData/Roaming/Microsoft/Windows/Start?Menu/Programs HKCU" \
-            "AllUsers Program?Files/Ozmirel ProgramData/Microsoft/Windows/Start?Menu/Programs HKLM"; do
-  read -r name folder menu root <<<"$mode"
-  folder=$drive/${folder//\?/ }
+            "AllUsers Program?Files/Ozmirel ProgramData/Microsoft/Windows/Start?Menu/Programs HKLM" \
+            "CurrentUser Мои?программы/Озмирел?1 users/$user/AppData/Roaming/Microsoft/Windows/Start?Menu/Programs HKCU /D="; do
+  read -r name folder menu root given <<<"$mode"
+  folder=${folder//\?/ }
+  command="$(winepath -w "$setup" 2>/dev/null) /S /$name"
+  # /D= comes last and unquoted, as NSIS reads it: given through cmd, which passes the command
+  # line as typed (Wine would quote an argument with spaces).
+  if [ -n "$given" ]; then
+    command+=" /D=C:\\${folder//\//\\}"
+    name="$name /D=C:\\${folder//\//\\}"
+  fi
+  folder=$drive/$folder
+  # A folder the person has already, in which the installer makes its own.
+  [ -n "$given" ] && mkdir -p "$(dirname "$folder")"
   link=$drive/${menu//\?/ }/Ozmirel.lnk
   key="$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ozmirel"
   before=$(snapshot)
 
-  wine "$setup" /S "/$name" >/dev/null 2>&1 || fail "$name: the silent install failed"
+  wine cmd /c "$command" >/dev/null 2>&1 || fail "$name: the silent install failed"
   got=$(ls -A "$folder" 2>/dev/null | sort)
   [ "$got" = "$want" ] || fail "$name: the folder holds: $(echo $got)"
   [ -f "$link" ] || fail "$name: no Start menu link $link"
@@ -53,8 +65,8 @@ for mode in "CurrentUser users/$user/AppData/Local/Programs/Ozmirel users/$user/
     fail "$name: the installed program failed its smoke run"
 
   # The uninstaller copies itself away and returns at once; the copy is done when Wine is.
-  exe=${uninstall#\"}
-  wine "${exe%%\"*}" /S >/dev/null 2>&1 || fail "$name: the uninstaller failed"
+  # It is started from the folder: reg prints the entry's Cyrillic letters as question marks.
+  wine "$folder/uninstall.exe" /S >/dev/null 2>&1 || fail "$name: the uninstaller failed"
   timeout 60 wineserver -w
   left=$(diff <(echo "$before") <(snapshot) | grep '^[<>]')
   [ -z "$left" ] || fail "$name: the uninstall left the drive changed: $left"

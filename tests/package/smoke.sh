@@ -12,6 +12,10 @@ fail() { echo "smoke: $*" >&2; exit 1; }
 shots=${SMOKE_SHOTS:-$(mktemp -d)}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../desktop/x11_checks.sh"
+. "$here/../support/title.sh"
+# The title the build gave the program (OZM_VERSION_H: its generated/ui/version.h).
+title=$(ozm_title "${OZM_VERSION_H:-}") || fail "set OZM_VERSION_H to the build's generated/ui/version.h"
+named=$(ozm_title_pattern "$title")
 
 case $1 in *wine-run.sh) export ABOUT_MAY_CLOSE=1 ;; esac
 # SMOKE_WM=xfwm4 (inside a D-Bus session) for a window manager that also honours the hints'
@@ -43,8 +47,8 @@ pid=$!
 trap 'kill $pid ${wm:-} $watch 2>/dev/null; rm -f "$bells" "$bells.cfg"' EXIT
 place() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x "," y}'; }
 
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ozmirel 1\.3beta$' 2>/dev/null | head -n 1)
-[ -n "$main" ] || fail "no main window titled 'Ozmirel 1.3beta'"
+main=$(timeout 20 xdotool search --sync --onlyvisible --name "$named" 2>/dev/null | head -n 1)
+[ -n "$main" ] || fail "no main window titled '$title'"
 sleep 1.5
 check_window "$main" main || exit 1
 
@@ -77,7 +81,7 @@ blue=$(convert "$shots/about.png" -crop 198x152+8+8 +repage -fx 'b>0.5 && r<0.4 
 # OK at the middle of (320,168)-(393,193) brings the main window back.
 xdotool mousemove --window "$about" 356 180 click 1
 sleep 1
-xdotool search --onlyvisible --name '^Ozmirel 1\.3beta$' >/dev/null 2>&1 || fail "OK did not bring the main window back"
+xdotool search --onlyvisible --name "$named" >/dev/null 2>&1 || fail "OK did not bring the main window back"
 back=$(place "$main")
 [ "$back" = "$moved" ] || fail "About and OK put the main window at $back, not where it was left ($moved)"
 

@@ -8,6 +8,9 @@
 
 int main(int argc, char** argv) {
     ozm::qt::PreferX11WhereReachable();
+    // The desktop id, as the window's class on X11 (WM_CLASS) and its app id on Wayland: shells
+    // match the window to its launcher and icon by it.
+    QCoreApplication::setApplicationName("org.example.Ozmirel");
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName("org.example.Ozmirel");
     QApplication::setWindowIcon(ozm::qt::ProgramIcon());

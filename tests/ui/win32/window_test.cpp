@@ -21,6 +21,7 @@
 #include "tests/support/designed_places.h"
 #include "tests/support/fakes.h"
 #include "ui/desktop_rules.h"
+#include "ui/version.h"
 #include "ui/win32/designed_controls.h"
 #include "ui/win32/fonts.h"
 #include "ui/win32/program.h"
@@ -102,7 +103,7 @@ TEST_F(Win32Program, StartShowsTheFiguresWithTheFocusOnTheSlider) {
     EXPECT_TRUE(::IsWindowVisible(Main()));
     EXPECT_EQ(About(), nullptr);
     EXPECT_EQ(memory.calls, 1);  // Load's refresh, once
-    EXPECT_EQ(Text(Main()), "Ozmirel 1.3beta");
+    EXPECT_EQ(Text(Main()), "Ozmirel " OZM_VERSION_TEXT);
     EXPECT_EQ(Caption("L1"), "Использовано: 327152 Кб. (   62%).");
     EXPECT_EQ(Caption("L2"), "Свободно:   196 608 Кб. ( 38% ).");
     EXPECT_EQ(Caption("L3"), "Всего:   523 760 Кб.");
@@ -137,7 +138,7 @@ TEST_F(Win32Program, MainAndAboutHaveTheirFramesPlacesAndSizes) {
         const test::Place& place;
         bool systemMenu;
     } windows[] = {
-        {Main(), "Ozmirel 1.3beta", test::kWindows[0], true},
+        {Main(), "Ozmirel " OZM_VERSION_TEXT, test::kWindows[0], true},
         {About(), "О программе Ozmirel", test::kWindows[1], false},
     };
     for (const auto& w : windows) {

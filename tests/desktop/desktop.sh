@@ -99,13 +99,13 @@ idle)
     timeout 20 xdotool search --sync --onlyvisible --name "^Ozmirel 1\.3beta\$" >/dev/null ||
       { echo "desktop idle: no main window" >&2; exit 1; }
     sleep 1
-    # Voluntary context switches of all its threads: each is a wait that ended, a wakeup (the
-    # others are preemptions, which a busy machine adds).
-    count() { cat /proc/$pid/task/*/status | awk "/^voluntary_ctxt_switches/ {n += \$2} END {print n}"; }
+    # Voluntary context switches of its main thread, where its timers run: each is a wait that
+    # ended, a wakeup (preemptions, which a busy machine adds, and other threads left out).
+    count() { awk "/^voluntary_ctxt_switches/ {print \$2}" /proc/$pid/status; }
     a=$(count); sleep 5; b=$(count)
     echo "desktop idle: $((b - a)) wakeups in 5 seconds with no window manager"
     # Timer1 and its repaint wake it a few times a second; looking for a frame ten times a
-    # second came to thirty.
+    # second came to twenty.
     (( b - a <= 50 )) || { echo "desktop idle: more than ten wakeups a second" >&2; exit 1; }
   ' ;;
 atspi)

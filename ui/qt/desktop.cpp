@@ -80,8 +80,8 @@ std::optional<FrameMargins> StatedFrame(QWidget& window) {
 // for the frame counts in what lies on the screen. A window manager may frame the window late
 // (one that starts after the program, a busy machine): the X events that come with a frame (the
 // window reparented into it, the frame's extents stated) place it again, and nothing runs while
-// none comes. Once the window has kept its place inside a real frame for half a second, moves
-// are the user's own and are left alone. Shown again, the window's frame goes back where it was
+// none comes. Once the window has kept its place inside a real frame for a second, moves are
+// the user's own and are left alone. Shown again, the window's frame goes back where it was
 // when hidden; it is fitted whole on its screen again only when the screen, or the screen's
 // size, changes.
 class Fitter : public QObject, public QAbstractNativeEventFilter {
@@ -90,7 +90,7 @@ public:
         : QObject(&window), window_(window), bar_(bar), designed_(designed) {
         window.installEventFilter(this);
         settled_.setSingleShot(true);
-        settled_.setInterval(500);
+        settled_.setInterval(1000);
         QObject::connect(&settled_, &QTimer::timeout, [this] { placing_ = false; });
         if (IsX11()) QCoreApplication::instance()->installNativeEventFilter(this);
     }

@@ -80,6 +80,7 @@ void BM_CleanMemory(benchmark::State& state) {
     ozm::platform::MappedBlockSource::Options worker;
     worker.worker = OZM_TEST_WORKER;
     ozm::platform::MappedBlockSource real(worker);
+    real.GetReady();
     Watched blocks(real);
     ozm::CleanOut clean(controls, blocks, sound, process);
     Loop(state, [&] {

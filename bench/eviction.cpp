@@ -319,6 +319,7 @@ int main(int argc, char** argv) {
     ozm::platform::MappedBlockSource::Options options;
     options.worker = OZM_TEST_WORKER;
     const auto blocks = std::make_unique<ozm::platform::MappedBlockSource>(options);
+    blocks->GetReady();
     const std::size_t size = s.blockMiB * kMiB;
 
     for (int round = 1; round <= s.rounds && !interrupted; ++round) {

@@ -45,14 +45,14 @@ void CleanOut::SetFullAmount() {
 }
 
 void CleanOut::CleanMemory() {
-    // 1. The large block; a refused one leaves no block.
+    // The large block; a refused one leaves no block.
     bool took = false;
     if (auto amount = controls_.SliderValue()) {
         if (auto size = BlockSizeFor(*amount)) took = block_.Replace(*size);
     }
-    // 2. Down to one byte, giving the large block back.
+    // Then down to one byte, giving the large block back.
     block_.Replace(1);
-    // 3. A clean-out that took nothing must not sound like one that did.
+    // A clean-out that got no block must not sound like one that did.
     if (took) {
         sound_.Beep();
     } else {

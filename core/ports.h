@@ -46,9 +46,13 @@ struct Block {
 class BlockSource {
 public:
     virtual ~BlockSource() = default;
-    // A zero-filled block whose every page is resident on return, or nothing when it cannot be had.
+    // Takes a block: gets it zero-filled with every page in physical memory on return, which
+    // pushes other programs' pages out to make room; nothing when it cannot be had.
     virtual std::optional<Block> Take(std::size_t size) = 0;
     virtual void Release(Block block) = 0;
+    // Gets ready for the next take, where the source can; the program calls it once its
+    // window shows, so that nothing it needs to start is spent before.
+    virtual void GetReady() {}
 };
 
 class Sound {

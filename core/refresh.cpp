@@ -11,6 +11,7 @@ namespace ozm {
 namespace {
 
 constexpr double kKilobyte = 1024;
+// The kilobytes of the total the slider never reaches, so a clean-out leaves the system some.
 constexpr double kKeptBack = 20000;
 
 // Nearest whole number, halves to the even neighbour; nothing outside the int32 range.
@@ -29,7 +30,7 @@ void RefreshMemoryInfo(Controls& controls, MemorySource& memory, NumberConventio
     using namespace caption;
     const std::string sep = numbers.GroupSeparator();
 
-    // 1. A fresh record; a source that cannot fill it leaves the zeros.
+    // A fresh record; a source that cannot fill it leaves the zeros.
     MEMORYSTATUS status;
     std::memset(&status, 0, sizeof status);
     status.dwLength = sizeof status;
@@ -41,11 +42,11 @@ void RefreshMemoryInfo(Controls& controls, MemorySource& memory, NumberConventio
     const std::string totalText = GroupedText(totalKb);
     const std::string availText = GroupedText(availKb);
 
-    // 2.
+    // The figures go through their texts and back, as they are shown; a text that does not read
+    // back as a number leaves its figure out.
     std::optional<double> freePercent;
     if (auto loadRead = ReadNumber(loadText, sep)) freePercent = 100 - *loadRead;
 
-    // 3.
     std::optional<double> usedKb;
     {
         const auto availRead = ReadNumber(availText, sep);
@@ -53,22 +54,22 @@ void RefreshMemoryInfo(Controls& controls, MemorySource& memory, NumberConventio
         if (availRead && totalRead) usedKb = *totalRead - *availRead;
     }
 
-    // 4-6. A value that is nothing contributes no characters.
+    // A figure that is left out leaves no characters in its caption.
     controls.SetCaption(Label::L1, kUsedHead + (usedKb ? PlainText(*usedKb) : "") + kUnit + " (" +
                                        loadText + "%).");
     controls.SetCaption(Label::L3, kTotalHead + totalText + kUnit);
     controls.SetCaption(Label::L2, kFreeHead + availText + kUnit + " ( " +
                                        (freePercent ? PlainText(*freePercent) : "") + "% ).");
 
-    // 7-9.
+    // The slider reaches all but kKeptBack of the total, never below 0.
     std::int32_t newMax = ToInt32RoundHalfEven(totalKb - kKeptBack).value_or(0);
     if (newMax < 0) newMax = 0;
     controls.SetSliderMax(newMax);
 
-    // 10. Read back after the maximum: the slider may have lowered its value.
+    // Read back after the maximum: the slider may have lowered its value.
     if (auto value = controls.SliderValue()) controls.SetCaption(Label::L4, Amount(*value));
 
-    // 11-12.
+    // The bar of the memory in use reads the load's text; the free bar, its own figure.
     if (auto bar = ReadNumberSingle(loadText, sep)) controls.SetBarValue(Bar::prbar, *bar);
     controls.SetBarValue(Bar::prbar2, freePercent ? static_cast<float>(*freePercent) : 0.0f);
 }

@@ -38,6 +38,11 @@ struct Control {
     std::optional<Label> figure = std::nullopt;
     std::optional<Bar> bar = std::nullopt;
     Command command = Command::none;
+    // For choosing a substitute font where the design's is missing: the widest text the label
+    // must show whole (its own where none), and that text's width in pixels in the design's
+    // face; 0 where the label is left out of the choice (it grows for its text instead).
+    const char* widestText = nullptr;
+    int designFaceWidth = 0;
 };
 
 // The slider and the buttons take the focus, in the order of their rows; nothing else does.

@@ -1,18 +1,23 @@
 #include "blocks.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <utility>
-#include <vector>
 
+#include "guard.h"
+#include "kernel_files.h"
 #include "populate.h"
 
 extern char** environ;
@@ -20,23 +25,73 @@ extern char** environ;
 namespace ozm::platform {
 namespace {
 
-// A block held by a worker: closing its end of the hold pipe tells it to go.
-struct Held {
-    pid_t pid;
-    int hold;
-};
+using Clock = std::chrono::steady_clock;
 
-void CloseQuietly(int fd) {
+void CloseQuietly(int& fd) {
     if (fd >= 0) ::close(fd);  // close is not retried on EINTR: Linux frees the fd regardless
+    fd = -1;
 }
 
-void Reap(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+// True once the process is reaped, or is no child of ours to reap.
+bool ReapNow(pid_t pid) {
+    pid_t r;
+    do r = ::waitpid(pid, nullptr, WNOHANG);
+    while (r < 0 && errno == EINTR);
+    return r != 0;
+}
+
+// The state letter of /proc/PID/stat: 'S', 'R', 'D', 'T' (stopped), 't' (stopped by a
+// debugger), 'Z' (dead); '?' where it cannot be read (no descriptor left to read it with),
+// 0 where there is no such process.
+char StateOf(pid_t pid) {
+    const auto stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat) return ::kill(pid, 0) == 0 ? '?' : 0;
+    // "pid (name) S ...": the name may hold anything, the state follows its last ')'.
+    const std::size_t at = stat->rfind(')');
+    return at == std::string::npos || at + 2 >= stat->size() ? 0 : (*stat)[at + 2];
+}
+
+bool Stopped(char state) { return state == 'T' || state == 't'; }
+
+// A worker that is stopped or already dead will never answer. One whose state cannot be read
+// is given its chance: its deadline still holds.
+bool Usable(pid_t pid) {
+    const char state = StateOf(pid);
+    return state != 0 && !Stopped(state) && state != 'Z' && state != 'X';
+}
+
+// Until fd has something to read or its writers are gone; false once the deadline passes.
+bool WaitReadable(int fd, Clock::time_point until) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left < 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left + 1, INT_MAX)));
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return false;
     }
 }
 
 bool Executable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+// How many more descriptors this process may open; 0 where that cannot be told.
+long long FreeDescriptors() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return 0;
+    long long open = -1;  // the directory's own descriptor is listed too
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] != '.') ++open;
+    ::closedir(dir);
+    const long long most = limit.rlim_cur == RLIM_INFINITY ? LLONG_MAX : static_cast<long long>(limit.rlim_cur);
+    return most - open;
+}
+
+// A worker standing by keeps two descriptors for as long as the program runs. Under a tight
+// limit the toolkit's own later needs come first: the clean-out then starts its worker when
+// it is asked for, and gives the descriptors back with the block.
+constexpr long long kSpareForStandby = 16;
 
 }  // namespace
 
@@ -51,21 +106,35 @@ std::string FindWorker() {
     return {};
 }
 
+std::chrono::milliseconds WorkerDeadline(std::size_t size, std::chrono::milliseconds floor) {
+    constexpr std::size_t kGiB = std::size_t{1} << 30;
+    return floor + std::chrono::milliseconds(size / (kGiB / 1000));
+}
+
 MappedBlockSource::MappedBlockSource(Options options)
-    : options_(std::move(options)), pageSize_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {
+    : options_(std::move(options)), pageSize_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {}
+
+// The one standing by sees the end of its input and goes, having taken nothing; what was
+// killed and has not died yet is given a moment more.
+MappedBlockSource::~MappedBlockSource() {
+    if (standby_.pid >= 0) {
+        CloseQuietly(standby_.hold);
+        WaitForEnd(standby_, std::chrono::milliseconds(1000));
+    }
+    for (int i = 0; i < 100 && !killed_.empty(); ++i) {
+        ReapTheKilled();
+        if (!killed_.empty()) ::usleep(10 * 1000);
+    }
+}
+
+void MappedBlockSource::GetReady() {
+    ready_ = true;
     StandBy();
 }
 
-// The one standing by sees the end of its input and goes, having taken nothing.
-MappedBlockSource::~MappedBlockSource() {
-    if (standby_.pid < 0) return;
-    CloseQuietly(standby_.hold);
-    CloseQuietly(standby_.reply);
-    Reap(standby_.pid);
-}
-
 void MappedBlockSource::StandBy() {
-    if (standby_.pid < 0 && !options_.worker.empty()) standby_ = Start();
+    if (ready_ && standby_.pid < 0 && !options_.worker.empty() && FreeDescriptors() >= kSpareForStandby)
+        standby_ = Start();
 }
 
 std::optional<Block> MappedBlockSource::Take(std::size_t size) {
@@ -78,13 +147,15 @@ void MappedBlockSource::Release(Block block) {
         ::munmap(block.data, block.size);
         return;
     }
-    // The worker exits on the end of its hold; its memory is free once it is reaped. The next
+    // The worker exits on the end of its hold, and its block is free once it has; the next
     // one starts meanwhile.
-    auto* held = static_cast<Held*>(block.data);
-    CloseQuietly(held->hold);
-    StandBy();
-    Reap(held->pid);
+    auto* held = static_cast<Worker*>(block.data);
+    Worker w = *held;
     delete held;
+    CloseQuietly(w.hold);
+    StandBy();
+    WaitForEnd(w, WorkerDeadline(block.size, options_.deadlineFloor));
+    ReapTheKilled();
 }
 
 // A page or less puts nobody at risk: no worker for it, but the guard still looks.
@@ -106,7 +177,7 @@ std::optional<Block> MappedBlockSource::TakeHere(std::size_t size) {
 }
 
 MappedBlockSource::Worker MappedBlockSource::Start() const {
-    std::vector<std::string> args{options_.worker};
+    std::vector<std::string> args{options_.worker, "--parent", std::to_string(::getpid())};
     if (options_.verify) args.push_back("--verify");
     if (!options_.kernelPopulate) args.push_back("--touch");
     if (options_.threads > 0) args.insert(args.end(), {"--threads", std::to_string(options_.threads)});
@@ -152,34 +223,64 @@ MappedBlockSource::Worker MappedBlockSource::Start() const {
 }
 
 std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
-    // The one standing by, unless it has gone meanwhile (the out-of-memory killer's first
-    // choice even then): a new one in its place.
+    ReapTheKilled();
+    // The one standing by, unless it has been stopped or has died meanwhile (the out-of-memory
+    // killer's first choice even then): a new one in its place.
     Worker w = std::exchange(standby_, Worker{});
-    if (w.pid >= 0 && ::waitpid(w.pid, nullptr, WNOHANG) != 0) {
-        CloseQuietly(w.hold);
-        CloseQuietly(w.reply);
-        w = Worker{};
-    }
+    if (w.pid >= 0 && !Usable(w.pid)) Kill(w);
     if (w.pid < 0 && !options_.worker.empty()) w = Start();
     if (w.pid < 0) return std::nullopt;
 
-    // One byte: '+' once the block is written; anything else, or the end of the pipe
-    // because the worker died, is a refusal.
+    // One byte: '+' once the block is written. Anything else, the end of the pipe because the
+    // worker died, or no answer by the deadline is a refusal, and the worker is not waited for.
     const std::string line = std::to_string(size) + "\n";
     char answer = 0;
-    ssize_t n = ::send(w.hold, line.data(), line.size(), MSG_NOSIGNAL);
+    ssize_t n = ::send(w.hold, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n == static_cast<ssize_t>(line.size())) {
-        do n = ::read(w.reply, &answer, 1);
-        while (n < 0 && errno == EINTR);
+        n = -1;
+        const auto until = Clock::now() + WorkerDeadline(size, options_.deadlineFloor);
+        while (n < 0 && WaitReadable(w.reply, until)) {
+            n = ::read(w.reply, &answer, 1);
+            if (n < 0 && errno != EINTR && errno != EAGAIN) break;
+        }
     }
-    CloseQuietly(w.reply);
     if (n != 1 || answer != '+') {
-        CloseQuietly(w.hold);
+        Kill(w);
         StandBy();
-        Reap(w.pid);
         return std::nullopt;
     }
-    return Block{new Held{w.pid, w.hold}, size};
+    return Block{new Worker{w}, size};
+}
+
+void MappedBlockSource::WaitForEnd(Worker& w, std::chrono::milliseconds deadline) {
+    // A stopped one would not go before its deadline: it goes now, and its end is waited for
+    // as any other's.
+    if (Stopped(StateOf(w.pid))) ::kill(w.pid, SIGKILL);
+    const auto until = Clock::now() + deadline;
+    // Its answer pipe ends as it exits, after its memory has gone back to the system.
+    char buf[64];
+    while (WaitReadable(w.reply, until)) {
+        const ssize_t n = ::read(w.reply, buf, sizeof buf);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+    }
+    while (!ReapNow(w.pid)) {
+        if (Clock::now() >= until) return Kill(w);
+        ::usleep(200);
+    }
+    CloseQuietly(w.reply);
+    w.pid = -1;
+}
+
+void MappedBlockSource::Kill(Worker& w) {
+    ::kill(w.pid, SIGKILL);
+    CloseQuietly(w.hold);
+    CloseQuietly(w.reply);
+    if (!ReapNow(w.pid)) killed_.push_back(w.pid);
+    w.pid = -1;
+}
+
+void MappedBlockSource::ReapTheKilled() {
+    killed_.erase(std::remove_if(killed_.begin(), killed_.end(), ReapNow), killed_.end());
 }
 
 }  // namespace ozm::platform

@@ -1,12 +1,12 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
-#include "cgroups.h"
 #include "core/ports.h"
-#include "guard.h"
 
 namespace ozm::platform {
 
@@ -14,13 +14,23 @@ namespace ozm::platform {
 // (libexec/ozmirel/ beside bin/); empty where neither holds it.
 std::string FindWorker();
 
+// How long a worker may take to answer for a block of `size` bytes, and to be gone once it is
+// let go: `floor`, plus a second for each GiB, which is ten times what the kernel's populate
+// takes with one thread (bench/cleanout_bench), for a machine that must first push other
+// programs' pages out.
+std::chrono::milliseconds WorkerDeadline(std::size_t size, std::chrono::milliseconds floor);
+
 // Blocks from anonymous private mappings, every page resident and zero on return. A block of
 // more than a page is taken and written by a short-lived worker process, which marks itself
 // as the out-of-memory killer's first choice: if the kernel must act while the block is
 // written or held, it ends the worker, and the program carries on. The program's own score
-// is never raised. A worker that dies or is missing is a refused block.
-// One worker stands by, started with the source and again as each block is given back, so
-// that a clean-out does not wait for a process to start; it holds nothing until asked.
+// is never raised. A worker that dies, is missing, or does not answer within its deadline is a
+// refused block; one that overstays its deadline is killed, and never waited for.
+// A worker standing by is one started ahead of a take, its threads ready and holding no
+// memory, so that a clean-out does not wait for a process to start. Nothing is started until
+// GetReady(), which the program calls once its window shows; after that one stands by again
+// as each block is given back. Workers die with the thread that made the source: make it on
+// the program's main thread.
 class MappedBlockSource : public BlockSource {
 public:
     struct Options {
@@ -29,6 +39,7 @@ public:
         bool kernelPopulate = true;   // false: the worker touches every page itself
         unsigned threads = 0;         // 0: the worker's own choice
         unsigned pauseMs = 0;         // the worker rests after each slice (tests only)
+        std::chrono::milliseconds deadlineFloor{5000};
     };
 
     MappedBlockSource() : MappedBlockSource(Options{}) {}
@@ -39,10 +50,13 @@ public:
 
     std::optional<Block> Take(std::size_t size) override;
     void Release(Block block) override;
+    void GetReady() override;
 
 private:
     // A started worker: its pid, the socket it reads (the size, then the hold) and the pipe
-    // it answers on.
+    // it answers on, which stays open until it exits. A take is one block asked of a worker:
+    // the size sent, the block written, the answer read. The block a worker holds stays
+    // resident until the program closes the hold, and goes with the worker.
     struct Worker {
         pid_t pid = -1;
         int hold = -1, reply = -1;
@@ -52,10 +66,17 @@ private:
     std::optional<Block> TakeInWorker(std::size_t size);
     Worker Start() const;
     void StandBy();
+    // Waits for a worker that was let go to end, until the deadline; then kills it.
+    void WaitForEnd(Worker& w, std::chrono::milliseconds deadline);
+    // SIGKILL, and reaped now or later, never waited for.
+    void Kill(Worker& w);
+    void ReapTheKilled();
 
     Options options_;
     std::size_t pageSize_;
+    bool ready_ = false;
     Worker standby_;
+    std::vector<pid_t> killed_;  // killed, not yet reaped: a process stuck in the kernel dies late
 };
 
 }  // namespace ozm::platform

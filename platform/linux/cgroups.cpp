@@ -157,7 +157,7 @@ std::optional<std::vector<CgroupDir>> ResolveMemoryGroups(std::vector<CgroupDir>
 
 // v1 writes "no limit" as the largest count of pages it can hold (9223372036854771712 with
 // 4 KiB pages). No machine has a quarter of that, so such a level limits nothing, and its usage
-// and statistics, dear to read, need not be read before every slice of a clean-out.
+// and statistics, costly to read, need not be read before every slice of a clean-out.
 namespace {
 bool Limits(std::uint64_t limit) { return limit < (std::uint64_t{1} << 62); }
 }  // namespace

@@ -25,6 +25,7 @@ std::uint64_t LargestSafeBlock(const MachineFigures& f) {
     std::uint64_t room =
         SaturatingSub(SaturatingAdd(f.memAvailable, f.swapFree), SafetyMargin(f.memTotal));
     for (const auto& cg : f.cgroups) {
+        if (cg.usage > cg.limit) return 0;
         const std::uint64_t workingSet = SaturatingSub(cg.usage, cg.inactiveFile);
         room = std::min(room, SaturatingSub(SaturatingSub(cg.limit, workingSet), SafetyMargin(cg.limit)));
     }
@@ -33,7 +34,8 @@ std::uint64_t LargestSafeBlock(const MachineFigures& f) {
 
 bool ParseMachineMeminfo(std::string_view text, MachineFigures& figures) {
     MeminfoField fields[] = {{"MemTotal", {}}, {"MemAvailable", {}}, {"SwapFree", {}}};
-    if (!ReadMeminfoFields(text, fields, 3) || !fields[0].kb || !fields[1].kb) return false;
+    if (!ReadMeminfoFields(text, fields, 3) || !fields[0].kb || !fields[1].kb || *fields[1].kb > *fields[0].kb)
+        return false;
     figures.memTotal = *fields[0].kb * 1024;
     figures.memAvailable = *fields[1].kb * 1024;
     figures.swapFree = fields[2].kb.value_or(0) * 1024;  // a kernel without swap may not say
@@ -58,12 +60,6 @@ std::optional<MachineFigures> RoomReader::Read() const {
     if (!meminfo || !ParseMachineMeminfo(*meminfo, figures)) return std::nullopt;
     for (const CgroupDir& cg : groups_) ReadCgroupLevels(cg, figures.cgroups);
     return figures;
-}
-
-std::optional<MachineFigures> ReadMachineFigures() {
-    const auto reader = RoomReader::ForThisProcess();
-    if (!reader) return std::nullopt;
-    return reader->Read();
 }
 
 }  // namespace ozm::platform

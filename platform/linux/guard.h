@@ -10,14 +10,14 @@
 
 namespace ozm::platform {
 
-// What the machine can give a process, in bytes.
+// What the machine can give a process, in bytes. The room is how much of it a block may take:
+// what LargestSafeBlock makes of these figures.
 struct MachineFigures {
     std::uint64_t memTotal = 0;
     std::uint64_t memAvailable = 0;
     std::uint64_t swapFree = 0;
-    using Cgroup = CgroupLevel;
     // Every limited memory cgroup on the way from the process's own one to the root.
-    std::vector<Cgroup> cgroups;
+    std::vector<CgroupLevel> cgroups;
 };
 
 // Room left to the rest of the machine (or of a cgroup) of the given size:
@@ -26,14 +26,17 @@ std::uint64_t SafetyMargin(std::uint64_t total);
 
 // The largest block that can be written through without the OOM killer: available memory
 // plus free swap, and what each limited cgroup has left counting its inactive file cache as
-// room, each less its margin.
+// room, each less its margin. A group using more than its limit says something is wrong with
+// the figures: no room at all.
 std::uint64_t LargestSafeBlock(const MachineFigures& figures);
 
-// MemTotal, MemAvailable and SwapFree of /proc/meminfo; false when any is missing or garbled.
+// MemTotal, MemAvailable and SwapFree of /proc/meminfo; false when any is missing or garbled,
+// or when more is available than there is.
 bool ParseMachineMeminfo(std::string_view text, MachineFigures& figures);
 
-// The figures of this machine and of the process's groups, read afresh on every Read().
-// The groups are looked for once, when it is made.
+// The figures of this machine and of the process's groups, read afresh on every Read(): a
+// look, as the clean-out takes one before each slice it writes. The groups are looked for
+// once, when it is made.
 class RoomReader {
 public:
     // Nothing where a memory hierarchy is mounted but the process's group is not found.
@@ -46,8 +49,5 @@ public:
 private:
     std::vector<CgroupDir> groups_;
 };
-
-// ForThisProcess().Read(), for a single look.
-std::optional<MachineFigures> ReadMachineFigures();
 
 }  // namespace ozm::platform

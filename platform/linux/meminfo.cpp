@@ -1,7 +1,6 @@
 #include "meminfo.h"
 
 #include <algorithm>
-#include <iterator>
 #include <optional>
 
 #include "kernel_files.h"
@@ -56,12 +55,6 @@ bool ParseMeminfo(std::string_view text, MEMORYSTATUS& status) {
     status.dwTotalPhys = static_cast<std::uint32_t>(std::min<std::uint64_t>(totalBytes, kByteCountCap));
     status.dwAvailPhys = static_cast<std::uint32_t>(std::min<std::uint64_t>(availBytes, kByteCountCap));
     return true;
-}
-
-bool ParseMeminfo(std::istream& in, MEMORYSTATUS& status) {
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return false;
-    return ParseMeminfo(text, status);
 }
 
 bool MeminfoSource::GlobalMemoryStatus(MEMORYSTATUS& status) {

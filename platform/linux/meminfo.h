@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +23,6 @@ bool ReadMeminfoFields(std::string_view text, MeminfoField* fields, std::size_t 
 // The load is worked out from the uncapped figures; the byte counts are then capped.
 // Any missing field, garbage or impossible figure leaves the record as it was: false.
 bool ParseMeminfo(std::string_view text, MEMORYSTATUS& status);
-bool ParseMeminfo(std::istream& in, MEMORYSTATUS& status);
 
 class MeminfoSource : public MemorySource {
 public:

@@ -19,8 +19,8 @@ namespace {
 // Linux 5.14; the same number on every architecture, and older headers lack the name.
 constexpr int kMadvPopulateWrite = 23;
 
-// Where more threads stopped paying off: on a 15-processor machine the kernel populated 1 GiB
-// in 104 ms with one thread, 72 with 2, 56 with 3, 48 with 4, 58 with 6 and 70 with 8.
+// More than four threads on one block make the kernel's populate slower, not faster
+// (bench/cleanout_bench shows it).
 constexpr unsigned kMostThreads = 4;
 
 // What one clean-out may have written since its look, all threads together.

@@ -14,11 +14,13 @@
 
 namespace ozm::platform {
 
+// A look: one read of the figures, taken before each slice; nothing where they cannot be had.
 using FiguresReader = std::function<std::optional<MachineFigures>()>;
 
 struct PopulateOptions {
-    // 0: all threads' slices in flight at once come to 32 MiB. A look cannot see the rest of
-    // those, nor another clean-out's; together they stay within the smallest safety margin.
+    // A slice is what one thread writes between two looks. 0: all threads' slices in flight at
+    // once come to 32 MiB. A look cannot see the rest of those, nor another clean-out's;
+    // together they stay within the smallest safety margin.
     std::size_t slice = 0;
     unsigned threads = 1;
     bool kernelPopulate = true;  // false: touch every page, as on kernels before 5.14

@@ -64,8 +64,8 @@ private:
     std::map<void*, std::vector<Piece>> held_;  // by the first piece's address, the Block's data
 };
 
-// The writers for a machine with this many processors: page faults stop scaling at a few
-// threads (at 8 under Wine on 15 cores; see bench/block_take_bench), and more only contend.
+// The writers for a machine with this many processors: page faults stop getting faster beyond
+// a few threads (bench/block_take_bench measures where), and more only contend.
 unsigned WriterThreadsFor(unsigned processors);
 
 // The largest stretch of free address space, from an allocation boundary; size 0 when none.

@@ -50,6 +50,10 @@ TEST(ReadNumber, ReadsBackUnderTheUsersSeparator) {
         {"  523 760", nnbsp, 523760},
         {"  523" "\xC2\xA0" "760", nbsp, 523760},
         {"  523" "\xC2\xA0" "760", " ", std::nullopt},
+        // Separators of more than one byte that are not no-break spaces take no plain space:
+        // de_CH's right single quotation mark, the Arabic thousands separator.
+        {"  523 760", "\xE2\x80\x99", std::nullopt},
+        {"  523 760", "\xD9\xAB", std::nullopt},
         {"1  000", " ", std::nullopt},  // two separators between digits
         {"1 ", " ", 1},
         {",1", ",", std::nullopt},

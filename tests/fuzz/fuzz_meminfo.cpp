@@ -8,11 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <string_view>
 
-#include "platform/linux/blocks.h"
+#include "platform/linux/guard.h"
 #include "platform/linux/meminfo.h"
 
 namespace {
@@ -71,12 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memset(&before, 0xA5, sizeof before);
     ozm::MEMORYSTATUS status = before;
     const bool ok = ozm::platform::ParseMeminfo(text, status);
-
-    // The stream reading agrees with the text reading.
-    std::istringstream in{std::string(text)};
-    ozm::MEMORYSTATUS fromStream = before;
-    Check(ozm::platform::ParseMeminfo(in, fromStream) == ok);
-    Check(std::memcmp(&fromStream, &status, sizeof status) == 0);
 
     CheckMachineFigures(text, ok);
     if (!ok) {

@@ -107,7 +107,9 @@ took=$(( (ended - clicked) / 1000000 ))
 sleep 0.5  # the watcher writes its line after the server's notice
 heard=$(( $(wc -l <"$bells") - rung ))
 [ "$heard" -ge "$sounds" ] || fail "Exit ended the program in $took ms with $heard bell(s), not $sounds"
-[ "$took" -le 1000 ] || fail "Exit took $took ms to end the program"
+# The wait for the sound is bounded well under a second; this only catches a wait without a
+# bound, with room for a machine busy with other builds. The time itself is printed below.
+[ "$took" -le 3000 ] || fail "Exit took $took ms to end the program"
 kill "$watch" 2>/dev/null
 trap - EXIT
 rm -f "$bells" "$bells.cfg"

@@ -5,5 +5,7 @@ std::unique_ptr<ozm::BlockSource> ozm::probe::CheckingBlockSource() {
     platform::MappedBlockSource::Options options;
     options.worker = OZM_TEST_WORKER;  // the worker of this build
     options.verify = true;
-    return std::make_unique<platform::MappedBlockSource>(options);
+    auto source = std::make_unique<platform::MappedBlockSource>(options);
+    source->GetReady();
+    return source;
 }

@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # check_probe.sh CASES RUNNER PROBE
 # CASES holds pairs of lines: "< input" then "> expected output"; "#" lines are comments.
-# Every input goes through one run of the probe; outputs must match line for line.
+# Backslash escapes in either stand for the bytes they name ("\x00", "\t"), so that a case can
+# hold any byte. Every input goes through one run of the probe; outputs must match byte for
+# byte.
 set -euo pipefail
 cases=$1 runner=$2 probe=$3
-inputs=$(grep '^< ' "$cases" | cut -c3-)
-expected=$(grep '^> ' "$cases" | cut -c3-)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+: > "$work/in"
+: > "$work/expected"
+while IFS= read -r line; do
+  case $line in
+    '< '*) printf '%b\n' "${line:2}" >> "$work/in" ;;
+    '> '*) printf '%b\n' "${line:2}" >> "$work/expected" ;;
+  esac
+done < "$cases"
 # shellcheck disable=SC2086
-actual=$(printf '%s\n' "$inputs" | $runner "$probe")
-if [ "$actual" != "$expected" ]; then
-  diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual") | cat -A | head -40
+$runner "$probe" < "$work/in" > "$work/actual"
+if ! cmp -s "$work/expected" "$work/actual"; then
+  diff <(cat -A "$work/expected") <(cat -A "$work/actual") | head -40
   exit 1
 fi
-echo "$(printf '%s\n' "$inputs" | wc -l) cases match"
+echo "$(wc -l < "$work/in") cases match"

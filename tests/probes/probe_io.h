@@ -1,7 +1,6 @@
 #pragma once
 // Line-oriented input for the probes: whitespace-separated fields, one output line each.
 #include <cstdint>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -35,12 +34,38 @@ inline std::vector<std::string> Fields(const std::string& line) {
     return fields;
 }
 
+// A field as a number: every byte a digit of the base (a leading '-' only where lo is below
+// 0) and the value within lo..hi. "40\0 96", "+5", "0x20", "" and "99999999999999999999" are
+// none.
 inline std::optional<long long> Integer(const std::string& text, long long lo, long long hi,
                                         int base = 10) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, base);
-    if (*end != '\0' || v < lo || v > hi) return std::nullopt;
+    const bool negative = lo < 0 && !text.empty() && text[0] == '-';
+    std::size_t i = negative ? 1 : 0;
+    if (i == text.size()) return std::nullopt;
+    // The magnitude, up to that of the lowest long long.
+    constexpr unsigned long long kMost = 9223372036854775808ull;
+    unsigned long long magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        unsigned d;
+        if (c >= '0' && c <= '9') {
+            d = static_cast<unsigned>(c - '0');
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            d = static_cast<unsigned>(c - 'A' + 10);
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            d = static_cast<unsigned>(c - 'a' + 10);
+        } else {
+            return std::nullopt;
+        }
+        if (d >= static_cast<unsigned>(base) || magnitude > (kMost - d) / static_cast<unsigned>(base))
+            return std::nullopt;
+        magnitude = magnitude * static_cast<unsigned>(base) + d;
+    }
+    if (!negative && magnitude >= kMost) return std::nullopt;
+    const long long v = !negative ? static_cast<long long>(magnitude)
+                        : magnitude == kMost ? INT64_MIN
+                                             : -static_cast<long long>(magnitude);
+    if (v < lo || v > hi) return std::nullopt;
     return v;
 }
 

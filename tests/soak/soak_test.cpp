@@ -184,6 +184,7 @@ TEST(SoakLinuxBlocks, ThousandCleanOutsGiveEveryMappingBack) {
     platform::MappedBlockSource::Options worker;
     worker.worker = OZM_TEST_WORKER;
     platform::MappedBlockSource blocks(worker);
+    blocks.GetReady();
     fake::Sound sound;
     fake::Process process;
     CleanOut cleanOut(controls, blocks, sound, process);

@@ -64,7 +64,7 @@ TEST(Twips, ToPixelsAtEachDpi) {
     } cases[] = {
         {5865, 96, 391}, {5865, 144, 587}, {5865, 120, 489}, {0, 192, 0},
         {7, 96, 0},      {8, 96, 1},       {-8, 96, -1},     {22, 96, 1},
-        {23, 96, 2},     {4935, 192, 658},
+        {23, 96, 2},     {4935, 192, 658}, {15, 48, 1}, {-15, 48, -1},  // halves away from zero
     };
     for (const auto& c : cases) EXPECT_EQ(Pixels(c.twips, c.dpi), c.pixels) << c.twips << " at " << c.dpi;
     // Each figure alone: a box's right edge is its left plus its rounded width.

@@ -58,20 +58,32 @@ TEST(WindowDesign, AFramedControlStandsAtItsFramesPlacePlusItsOwn) {
     EXPECT_EQ(kForm1.InClientArea(*kForm1.Find("L1")).left, 240);
 }
 
-// About's column of texts runs to the lines' right end; the date under the picture, to the
-// window's margin short of OK; a figure label, to the margin short of Frame1.
+// A label grows up to the nearest control to its right, less the window's margin (its leftmost
+// control's left); else to the end of a line that spans its left; else to the window's margin.
 TEST(WindowDesign, LabelsGrowToTheirRightEdge) {
+    const Control rows[] = {
+        {.name = "picture", .kind = Kind::picture, .at = {120, 120, 2000, 2000}},
+        {.name = "column", .kind = Kind::label, .at = {3000, 120, 1000, 255}},
+        {.name = "line", .kind = Kind::line, .at = {2900, 600, 2500, 0}},
+        {.name = "date", .kind = Kind::label, .at = {120, 2700, 1000, 255}},
+        {.name = "ok", .kind = Kind::button, .at = {4000, 2500, 1000, 375}, .command = Command::ok},
+        {.name = "alone", .kind = Kind::label, .at = {5500, 3300, 300, 255}},
+        {.name = "frame", .kind = Kind::frame, .at = {2000, 4000, 3000, 1000}},
+        {.name = "framed", .kind = Kind::label, .at = {100, 100, 500, 255}, .in = "frame"},
+        {.name = "beside", .kind = Kind::button, .at = {1500, 200, 500, 375}, .in = "frame",
+         .command = Command::ok},
+    };
+    const Window w{"Fixture", "", {0, 0, 6000, 6000}, rows};
     const struct {
-        const Window& window;
         const char* label;
         int edge;
     } cases[] = {
-        {kForm2, "Label3", 3240 + 2640},
-        {kForm2, "Label1", 3240 + 2640},
-        {kForm2, "Label7", 4800 - 120},
-        {kForm1, "L4", 4320 - 120},
+        {"column", 2900 + 2500},  // the line's end
+        {"date", 4000 - 120},     // OK, less the margin
+        {"alone", 6000 - 120},    // the window's margin
+        {"framed", 1500 - 120},   // its neighbour in the same frame
     };
-    for (const auto& c : cases) EXPECT_EQ(c.window.RightEdge(*c.window.Find(c.label)), c.edge) << c.label;
+    for (const auto& c : cases) EXPECT_EQ(w.RightEdge(*w.Find(c.label)), c.edge) << c.label;
 }
 
 }  // namespace

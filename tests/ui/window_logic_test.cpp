@@ -7,7 +7,6 @@
 namespace ozm {
 namespace {
 
-
 struct Program : ::testing::Test {
     fake::Controls controls;
     fake::Memory memory{62, 536330240, 201326592};  // 523,760 KB
@@ -82,22 +81,30 @@ TEST_F(Program, ExitCleansOutAndEndsAfterTheBeep) {
     EXPECT_EQ(logic.Block().Size(), std::optional<std::size_t>(1));
 }
 
-TEST_F(Program, CleanTwiceReleasesEachBlockBeforeTakingTheNext) {
-    logic.Load();
-    controls.sl.SetValue(250);
-    logic.CleanClicked();
-    logic.CleanClicked();
-    EXPECT_EQ(sound.beeps, 2);
-    EXPECT_FALSE(process.ended);
-    using E = fake::BlockSource::Event;
-    EXPECT_EQ(blocks.events, (std::vector<E>{{E::Take, 303001, true},
-                                             {E::Release, 303001, true},
-                                             {E::Take, 1, true},
-                                             {E::Release, 1, true},
-                                             {E::Take, 303001, true},
-                                             {E::Release, 303001, true},
-                                             {E::Take, 1, true}}));
-    EXPECT_EQ(blocks.outstanding, 1u);
+// A button's row names its command; each gives what its own call does.
+TEST_F(Program, EachCommandDoesWhatItsButtonDoes) {
+    const struct {
+        design::Command command;
+        std::vector<std::string> windows;
+        int beeps;
+        bool ended;
+    } cases[] = {
+        {design::Command::none, {}, 0, false},
+        {design::Command::clean, {}, 1, false},
+        {design::Command::about, {"hide main", "show about"}, 0, false},
+        {design::Command::ok, {"show main", "unload about"}, 0, false},
+        {design::Command::exit, {}, 1, true},
+    };
+    for (const auto& c : cases) {
+        fake::Sound s;
+        fake::Process p{&s};
+        fake::WindowSystem w;
+        WindowLogic l{{controls, {memory, numbers, blocks, s, p}, w}};
+        l.Give(c.command);
+        EXPECT_EQ(w.log, c.windows) << static_cast<int>(c.command);
+        EXPECT_EQ(s.beeps, c.beeps) << static_cast<int>(c.command);
+        EXPECT_EQ(p.ended, c.ended) << static_cast<int>(c.command);
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "click_slider.h"
 #include "gold_button.h"
-#include "look.h"
+#include "appearance.h"
 
 namespace ozm::qt {
 namespace {

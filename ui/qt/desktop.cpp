@@ -1,7 +1,5 @@
 #include "desktop.h"
 
-#include <xcb/xcb.h>
-
 #include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -16,65 +14,17 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "ui/desktop_rules.h"
+#include "x11.h"
 
 namespace ozm::qt {
 namespace {
 
 bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 bool IsWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    free(reply);
-    return atom;
-}
-
-// The Motif hints as window managers read them: flags, functions, decorations, input mode, status.
-constexpr std::uint32_t kFlagFunctions = 1, kFlagDecorations = 2;
-constexpr std::uint32_t kFuncMove = 4, kFuncClose = 32;
-constexpr std::uint32_t kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16;
-
-// Qt writes its own hints when it makes the native window; these replace them before each map.
-void WriteHints(QWidget& window, TitleBar bar) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c) return;
-    const auto id = static_cast<xcb_window_t>(window.winId());
-    const bool menu = bar == TitleBar::SystemMenuAndClose;
-    const std::uint32_t hints[5] = {kFlagFunctions | kFlagDecorations, kFuncMove | (menu ? kFuncClose : 0u),
-                                    kDecorBorder | kDecorTitle | (menu ? kDecorMenu : 0u), 0, 0};
-    const xcb_atom_t motif = Atom(c, "_MOTIF_WM_HINTS");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, 5, hints);
-    xcb_flush(c);
-}
-
-// The frame as the window manager itself states it. Qt keeps the frame it saw first, and a
-// window manager that starts after the program frames the window without Qt learning of it.
-std::optional<FrameMargins> StatedFrame(QWidget& window) {
-    auto* x11 = IsX11() ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c) return std::nullopt;
-    const auto id = static_cast<xcb_window_t>(window.winId());
-    static const xcb_atom_t extentsAtom = Atom(c, "_NET_FRAME_EXTENTS");  // the program's one connection
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, extentsAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
-    std::optional<FrameMargins> frame;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
-        std::uint32_t extents[4];
-        std::memcpy(extents, xcb_get_property_value(reply), sizeof extents);
-        frame = FrameFromExtents(extents, window.devicePixelRatioF());
-    }
-    free(reply);
-    return frame;
-}
 
 // Places the window at its first showing, then again once the window manager's frame is known,
 // for the frame counts in what lies on the screen. A window manager may frame the window late
@@ -101,7 +51,7 @@ public:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
             case QEvent::Show:
-                if (IsX11()) WriteHints(window_, bar_);
+                x11::WriteHints(window_, bar_ == TitleBar::SystemMenuAndClose);
                 if (IsWayland() && !size_.isValid()) KeepWaylandSize();
                 if (!watching_) WatchScreen();
                 Place(Frame());
@@ -126,27 +76,13 @@ public:
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (!placing_ || type != "xcb_generic_event_t") return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        const auto id = static_cast<xcb_window_t>(window_.internalWinId());
-        switch (event->response_type & ~0x80) {
-            case XCB_MAP_NOTIFY:
-                if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == id) Settle();
-                break;
-            case XCB_REPARENT_NOTIFY:
-                if (reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == id) Settle();
-                break;
-            case XCB_PROPERTY_NOTIFY:
-                if (reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == id) Settle();
-                break;
-            default: break;
-        }
+        if (placing_ && type == "xcb_generic_event_t" && x11::BringsFrame(message, window_)) Settle();
         return false;  // Qt sees every event too
     }
 
 private:
     std::optional<FrameMargins> Frame() {
-        if (auto stated = StatedFrame(window_)) return stated;
+        if (auto stated = x11::StatedFrame(window_)) return stated;
         const QRect client = window_.geometry(), frame = window_.frameGeometry();
         if (frame == client) return std::nullopt;
         return FrameMargins{client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -301,10 +237,7 @@ QAccessibleInterface* WindowRole(const QString& key, QObject* object) {
 void PreferX11WhereReachable() {
     const char* display = std::getenv("DISPLAY");
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !display || !*display) return;
-    xcb_connection_t* c = xcb_connect(display, nullptr);
-    const bool reachable = c && !xcb_connection_has_error(c);
-    if (c) xcb_disconnect(c);
-    if (reachable) qputenv("QT_QPA_PLATFORM", "xcb");
+    if (x11::Reachable(display)) qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
 void UseWindowRoles() {

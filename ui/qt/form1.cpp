@@ -9,7 +9,7 @@
 #include "click_slider.h"
 #include "designed_controls.h"
 #include "desktop.h"
-#include "look.h"
+#include "appearance.h"
 
 namespace ozm::qt {
 namespace {
@@ -52,7 +52,7 @@ private:
 Form1::Form1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    TakeDesign(*this, kDesign);
+    ApplyDesign(*this, kDesign);
     setWindowIcon(ProgramIcon());
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));

@@ -5,13 +5,13 @@
 
 #include "designed_controls.h"
 #include "desktop.h"
-#include "look.h"
+#include "appearance.h"
 
 namespace ozm::qt {
 
 Form2::Form2() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     const design::Window& d = design::kForm2;
-    TakeDesign(*this, d);
+    ApplyDesign(*this, d);
     setAttribute(Qt::WA_QuitOnClose, false);
     FitToDesktop(*this, TitleBar::TitleOnly, {geometry().left(), geometry().top()});
     if (QWidget* first = BuildControls(*this, d, [this](design::Command c) { emit Command(c); }))

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "look.h"
+#include "appearance.h"
 #include "ui/desktop_rules.h"
 
 namespace ozm::qt {

@@ -1,10 +1,35 @@
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <functional>
 
 #include "desktop.h"
-#include "look.h"
+#include "appearance.h"
 #include "platform/platform.h"
 #include "program.h"
 #include "qt_sound.h"
+
+namespace {
+
+// Runs `then` once the widget has been painted for the first time, after that paint.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& widget, std::function<void()> then) : then_(std::move(then)) {
+        widget.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && then_) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, std::exchange(then_, nullptr));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     ozm::qt::PreferX11WhereReachable();
@@ -23,6 +48,9 @@ int main(int argc, char** argv) {
 
     ozm::qt::Program program({*memory, *numbers, *blocks, sound, *process});
     program.Start();
+    // The clean-out's processes and threads come after the toolkit's, which the window needs
+    // to show at all, where the user's limits leave room for only one of the two.
+    AfterFirstPaint ready(program.Main(), [&] { blocks->GetReady(); });
     // Closing Form1 ends the loop and the program, with no clean-out.
     return app.exec();
 }

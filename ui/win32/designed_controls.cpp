@@ -22,9 +22,7 @@ const wchar_t* ClassOf(const design::Control& c, DWORD& style) {
             style = kChild | SS_LEFTNOWORDWRAP | SS_NOPREFIX | (c.tooltip ? SS_NOTIFY : 0);
             return L"STATIC";
         case design::Kind::bar: style = kChild; return PROGRESS_CLASSW;
-        case design::Kind::slider:
-            style = kChild | WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS;
-            return TRACKBAR_CLASSW;
+        case design::Kind::slider: style = kChild | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS; return TRACKBAR_CLASSW;
         case design::Kind::frame: style = kChild | WS_CLIPSIBLINGS | BS_GROUPBOX; return L"BUTTON";
         case design::Kind::button: style = 0; return nullptr;
         case design::Kind::picture: style = kChild | SS_BITMAP; return L"STATIC";
@@ -63,13 +61,20 @@ DesignedControls::~DesignedControls() {
 }
 
 HWND DesignedControls::Make(const design::Control& c, HINSTANCE instance) {
-    const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(c)));
-    if (c.kind == design::Kind::button) return CreateGoldButton(window_, IdOf(c), c.text ? c.text : "", {}, nullptr);
+    HWND w = nullptr;
     DWORD style = 0;
-    const wchar_t* cls = ClassOf(c, style);
-    if (!cls) return nullptr;
-    return ::CreateWindowExW(0, cls, Widen(c.text ? c.text : "").c_str(), style, 0, 0, 0, 0, window_, id, instance,
-                             nullptr);
+    if (c.kind == design::Kind::button) {
+        w = CreateGoldButton(window_, IdOf(c), c.text ? c.text : "", {}, nullptr);
+    } else if (const wchar_t* cls = ClassOf(c, style)) {
+        w = ::CreateWindowExW(0, cls, Widen(c.text ? c.text : "").c_str(), style, 0, 0, 0, 0, window_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(c))), instance, nullptr);
+    }
+    if (!w) return nullptr;
+    // A tab stop where the rows say the control takes the focus, and nowhere else.
+    const auto now = static_cast<DWORD>(::GetWindowLongW(w, GWL_STYLE));
+    const DWORD stop = design::TakesFocus(c.kind) ? now | WS_TABSTOP : now & ~static_cast<DWORD>(WS_TABSTOP);
+    if (stop != now) ::SetWindowLongW(w, GWL_STYLE, static_cast<LONG>(stop));
+    return w;
 }
 
 void DesignedControls::Create(HWND window, int dpi) {
@@ -81,7 +86,8 @@ void DesignedControls::Create(HWND window, int dpi) {
         if (c.kind == design::Kind::frame)  // under what it frames, or it would paint over it
             ::SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         if (c.kind == design::Kind::picture) {
-            if (!logo_) logo_ = static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(IDB_LOGO), IMAGE_BITMAP, 0, 0, 0));
+            if (!logo_)
+                logo_ = static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(IDB_LOGO), IMAGE_BITMAP, 0, 0, 0));
             ::SendMessageW(w, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo_));
         }
         if (c.background && !brushes_.count(*c.background))
@@ -137,6 +143,12 @@ HWND DesignedControls::Handle(const char* name) const {
     return c ? Handle(*c) : nullptr;
 }
 
+const design::Control* DesignedControls::RowOf(int id) const {
+    const int index = id - kFirstId;
+    return index >= 0 && index < static_cast<int>(d_.controls.size()) ? &d_.controls[static_cast<std::size_t>(index)]
+                                                                       : nullptr;
+}
+
 HWND DesignedControls::First() const {
     for (const design::Control& c : d_)
         if (design::TakesFocus(c.kind)) return Handle(c);
@@ -144,9 +156,7 @@ HWND DesignedControls::First() const {
 }
 
 HBRUSH DesignedControls::OnCtlColorStatic(HDC dc, HWND control) {
-    const int index = ::GetDlgCtrlID(control) - kFirstId;
-    const design::Control* row =
-        index >= 0 && index < static_cast<int>(d_.controls.size()) ? &d_.controls[static_cast<std::size_t>(index)] : nullptr;
+    const design::Control* row = RowOf(::GetDlgCtrlID(control));
     const Rgb text = ToRgb(::GetSysColor(COLOR_BTNTEXT));
     if (row && row->background) {
         ::SetTextColor(dc, ToColorRef(ReadableOn(*row->background, text)));
@@ -171,16 +181,12 @@ void DesignedControls::PaintLines(HDC dc) const {
 bool DesignedControls::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     switch (msg) {
         case WM_COMMAND: {
-            int index = LOWORD(wp) - kFirstId;
             // Enter, which the dialog keyboard sends as IDOK where no button is the default:
             // the focused button is pressed, as Space presses it.
-            if (LOWORD(wp) == IDOK) index = ::GetDlgCtrlID(::GetFocus()) - kFirstId;
-            if (index >= 0 && index < static_cast<int>(d_.controls.size())) {
-                const design::Control& c = d_.controls[static_cast<std::size_t>(index)];
-                if (c.kind == design::Kind::button && (HIWORD(wp) == BN_CLICKED || LOWORD(wp) == IDOK) &&
-                    ::GetParent(Handle(c)) == window_)
-                    onCommand_(c.command);
-            }
+            const design::Control* row = RowOf(LOWORD(wp) == IDOK ? ::GetDlgCtrlID(::GetFocus()) : LOWORD(wp));
+            if (row && row->kind == design::Kind::button && (HIWORD(wp) == BN_CLICKED || LOWORD(wp) == IDOK) &&
+                ::GetParent(Handle(*row)) == window_)
+                onCommand_(row->command);
             // Escape: a window with an OK button takes it as OK.
             if (LOWORD(wp) == IDCANCEL)
                 for (const design::Control& c : d_)

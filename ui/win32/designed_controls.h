@@ -39,6 +39,8 @@ public:
     int IdOf(const design::Control& c) const { return kFirstId + static_cast<int>(d_.IndexOf(c)); }
     HWND Handle(const design::Control& c) const { return ::GetDlgItem(window_, IdOf(c)); }
     HWND Handle(const char* name) const;
+    // The row of the control with that id; nullptr for none of them.
+    const design::Control* RowOf(int id) const;
     // The first control that takes the focus.
     HWND First() const;
     HWND Tooltip() const { return tooltip_; }

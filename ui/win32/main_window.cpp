@@ -25,60 +25,22 @@ Form1::~Form1() {
     if (hwnd_) ::DestroyWindow(hwnd_);
 }
 
-bool Form1::Create(HINSTANCE instance) {
-    dpi_ = ScreenDpi();
-    const std::wstring caption = Widen(kDesign.caption);
-    return ::CreateWindowExW(kExStyle, kClass, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this) != nullptr;
-}
-
-void Form1::Show() {
-    ::ShowWindow(hwnd_, SW_SHOW);
-    ::SetForegroundWindow(hwnd_);
-}
-
-void Form1::CreateControls() {
-    designed_.Create(hwnd_, dpi_);
-    ::SetWindowSubclass(designed_.Handle(*kDesign.FindSlider()), SliderProc, 0, reinterpret_cast<DWORD_PTR>(this));
-    widgets_.Attach(designed_);
-    controls_.Show();
-}
-
-SIZE Form1::ClientSize() const {
-    return SIZE{Pixels(kDesign.client.width, dpi_), Pixels(kDesign.client.height, dpi_)};
-}
-
-void Form1::OnDpiChanged(int dpi, const RECT& suggested) {
-    dpi_ = dpi;
-    designed_.Layout(dpi_);
-    FollowDpiChange(hwnd_, suggested, ClientSize());
-}
-
 LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-    if (LRESULT result = 0; designed_.Handle(msg, wp, lp, result)) return result;
+    if (LRESULT result = 0; HandleDesigned(msg, wp, lp, result)) return result;
     switch (msg) {
         case WM_CREATE:
-            CreateControls();
-            PlaceClientArea(hwnd_, POINT{Pixels(kDesign.client.left, dpi_), Pixels(kDesign.client.top, dpi_)},
-                            ClientSize());
+            ::SetWindowSubclass(designed_.Handle(*kDesign.FindSlider()), SliderProc, 0,
+                                reinterpret_cast<DWORD_PTR>(this));
+            widgets_.Attach(designed_);
+            controls_.Show();
             ::SetTimer(hwnd_, kTimer1, 1000, nullptr);
             logic_.Load();
             return 0;
         case WM_TIMER:
             if (wp == kTimer1) logic_.Tick();
             return 0;
-        case WM_ACTIVATE:
-            focus_.OnActivate(hwnd_, wp, designed_.First());
-            return 0;
-        case WM_DISPLAYCHANGE:
-            KeepWhole(hwnd_, ClientSize());
-            return 0;
-        case WM_DPICHANGED:
-            OnDpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
-            return 0;
         case WM_DESTROY:
             ::KillTimer(hwnd_, kTimer1);
-            designed_.Destroy();
             if (onDestroyed_) onDestroyed_();
             return 0;
     }

@@ -4,15 +4,14 @@
 
 #include <functional>
 
-#include "base_window.h"
-#include "designed_controls.h"
+#include "designed_window.h"
 #include "figure_widgets.h"
 #include "ui/main_controls.h"
 #include "ui/window_logic.h"
 
 namespace ozm::win32 {
 
-class Form1 : public BaseWindow<Form1> {
+class Form1 : public DesignedWindow<Form1> {
 public:
     static constexpr const wchar_t* kClass = L"OzmirelForm1";
     // No WS_CLIPCHILDREN: the group frame paints no inside of its own, the window does.
@@ -22,19 +21,15 @@ public:
 
     // onDestroyed: the window has gone by its close box, Close or Alt+F4.
     Form1(WindowLogic& logic, FigureWidgets& widgets, MainControls& controls, std::function<void()> onDestroyed)
-        : logic_(logic),
+        : DesignedWindow(design::kForm1, [this](design::Command c) { logic_.Give(c); }),
+          logic_(logic),
           widgets_(widgets),
           controls_(controls),
-          onDestroyed_(std::move(onDestroyed)),
-          designed_(design::kForm1, [this](design::Command c) { logic_.Give(c); }) {}
+          onDestroyed_(std::move(onDestroyed)) {}
     ~Form1();
 
-    // Creates the window and its controls, starts Timer1 and runs Load; the window stays hidden.
-    bool Create(HINSTANCE instance);
-    // Shows it at its place, the slider with the focus.
-    void Show();
-    int Dpi() const { return dpi_; }
-    const DesignedControls& Controls() const { return designed_; }
+    // Create() makes the window and its controls, starts Timer1 and runs Load; the window stays
+    // hidden until Show().
     // Timer1's id: a timer's, not a window's.
     static constexpr UINT_PTR kTimer1 = 1;
 
@@ -43,17 +38,10 @@ private:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK SliderProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR self);
 
-    void CreateControls();
-    SIZE ClientSize() const;
-    void OnDpiChanged(int dpi, const RECT& suggested);
-
     WindowLogic& logic_;
     FigureWidgets& widgets_;
     MainControls& controls_;
     std::function<void()> onDestroyed_;
-    int dpi_ = 96;
-    DesignedControls designed_;
-    FocusKeeper focus_;
     bool sliderPressed_ = false;
 };
 

@@ -1,14 +1,25 @@
 #include "platform/linux/blocks.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child.h"
@@ -20,9 +31,14 @@
 namespace ozm::platform {
 namespace {
 
+using ozm::testing::Children;
+using ozm::testing::Gone;
 using ozm::testing::ReadFile;
+using ozm::testing::ResidentOf;
 using ozm::testing::RunInChild;
+using ozm::testing::State;
 using ozm::testing::StatusBytes;
+using ozm::testing::Within;
 
 constexpr std::size_t MiB = 1024 * 1024;
 const std::size_t kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -34,26 +50,6 @@ MappedBlockSource::Options Worker(bool kernelPopulate = true) {
     o.verify = true;
     o.kernelPopulate = kernelPopulate;
     return o;
-}
-
-// This process's children, from /proc.
-std::vector<pid_t> Children() {
-    std::vector<pid_t> pids;
-    DIR* d = ::opendir("/proc");
-    while (const dirent* e = d ? ::readdir(d) : nullptr) {
-        const std::string status = ReadFile(("/proc/" + std::string(e->d_name) + "/status").c_str());
-        const std::size_t at = status.find("\nPPid:\t");
-        if (at != std::string::npos && std::stol(status.substr(at + 7)) == ::getpid())
-            pids.push_back(static_cast<pid_t>(std::stol(e->d_name)));
-    }
-    if (d) ::closedir(d);
-    return pids;
-}
-
-std::size_t ResidentOf(pid_t pid) {
-    const std::string status = ReadFile(("/proc/" + std::to_string(pid) + "/status").c_str());
-    const std::size_t at = status.find("\nVmRSS:");
-    return at == std::string::npos ? 0 : std::stoull(status.substr(at + 7)) * 1024;
 }
 
 std::string OomScoreAdj(const std::string& pid = "self") {
@@ -70,11 +66,14 @@ class TakeTest : public ::testing::TestWithParam<TakeCase> {};
 
 // A page or less in the program itself; more in the worker standing by, which holds it
 // resident, marked as the OOM killer's first choice while the program keeps its own score.
-// Release ends it and another stands by, holding nothing; none is left once the source goes.
+// None stands by before the program is ready for it. Release ends it and another stands by,
+// holding nothing; none is left once the source goes.
 TEST_P(TakeTest, EveryPageResidentAndZeroWhileHeld) {
     std::vector<pid_t> after;
     {
         MappedBlockSource source(Worker(GetParam().kernelPopulate));
+        EXPECT_TRUE(Children().empty());
+        source.GetReady();
         const std::string ownScore = OomScoreAdj();
         const auto standing = Children();
         ASSERT_EQ(standing.size(), 1u);
@@ -133,6 +132,7 @@ TEST(MappedBlockSource, NoWorkerOrADeadOneIsARefusal) {
 TEST(MappedBlockSource, AKilledWorkerIsReapedAndReplaced) {
     {
         MappedBlockSource source(Worker());
+        source.GetReady();
         const auto block = source.Take(8 * MiB);
         ASSERT_TRUE(block.has_value());
         const auto holding = Children();
@@ -182,6 +182,7 @@ TEST(MappedBlockSource, SignalsDoNotCutTakeOrReleaseShort) {
 // Runs the Clean command with the slider at amount, and tells what the user would notice.
 std::string CleanWith(BlockSource& blocks, std::int32_t amount, fake::Sound& sound) {
     fake::Controls controls;
+    controls.sl.SetMax(2077152);
     controls.sl.SetValue(amount);
     fake::Process process(&sound);
     CleanOut clean(controls, blocks, sound, process);
@@ -234,6 +235,251 @@ TEST(MappedBlockSource, ExitUnderASmallAddressSpaceSoundsTheErrorAndEnds) {
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.report, "");
     EXPECT_EQ(run.output, "error");
+}
+
+// ---- Workers that stop, never answer, or outlive their program ------------------------
+
+using namespace std::chrono_literals;
+
+// Continues a stopped process if the test has not ended by then, so that a wait without end
+// shows as a failed test (the worker then answers) rather than a hung one.
+class Watchdog {
+public:
+    explicit Watchdog(pid_t pid)
+        : thread_([this, pid] {
+              std::unique_lock<std::mutex> lock(m_);
+              if (!done_.wait_for(lock, 20s, [this] { return over_; })) ::kill(pid, SIGCONT);
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            over_ = true;
+        }
+        done_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable done_;
+    bool over_ = false;
+    std::thread thread_;
+};
+
+// Stopped as a debugger or a job-control signal stops it: standing by, it is noticed and
+// replaced, and the clean-out takes its block; in the middle of a take, the take is refused
+// at its deadline with the error sound. The stopped one is killed either way, and the next
+// clean-out is the work of a new worker.
+TEST(MappedBlockSource, AStoppedWorkerIsNeverWaitedFor) {
+    auto o = Worker();
+    o.threads = 1;  // slices of 32 MiB, each followed by a rest
+    o.pauseMs = 100;
+    o.deadlineFloor = 1000ms;
+    MappedBlockSource source(o);
+    source.GetReady();
+    fake::Sound sound;
+
+    const auto standing = Children();
+    ASSERT_EQ(standing.size(), 1u);
+    ::kill(standing[0], SIGSTOP);
+    ASSERT_TRUE(Within(5s, [&] { return State(standing[0]) == 'T'; }));
+    {
+        Watchdog dog(standing[0]);
+        EXPECT_EQ(CleanWith(source, kAmount24MiB, sound), "block 1, plain sound, amount 20762");
+    }
+    EXPECT_TRUE(Within(1s, [&] { return Gone(standing[0]); })) << "the stopped one standing by";
+
+    // 128 MiB in four slices: stopped once the first is written.
+    constexpr std::int32_t kAmount128MiB = 110741;
+    std::vector<pid_t> live;
+    for (pid_t pid : Children())
+        if (!Gone(pid)) live.push_back(pid);
+    ASSERT_EQ(live.size(), 1u) << "the new one standing by";
+    pid_t stopped = -1;
+    std::string midTake;
+    {
+        Watchdog dog(live[0]);
+        std::thread stopper([&] {
+            if (!Within(10s, [&] { return ResidentOf(live[0]) >= 32 * MiB; })) return;
+            stopped = live[0];
+            ::kill(stopped, SIGSTOP);
+        });
+        midTake = CleanWith(source, kAmount128MiB, sound);
+        stopper.join();
+    }
+    EXPECT_GT(stopped, 0) << "the worker was not seen writing";
+    EXPECT_EQ(midTake, "block 1, error sound, amount 110741");
+    EXPECT_TRUE(Within(1s, [&] { return Gone(stopped); })) << "the one stopped mid-take";
+    EXPECT_EQ(CleanWith(source, kAmount24MiB, sound), "block 1, plain sound, amount 20762");
+}
+
+// A worker that goes silent: one that closes its answer pipe and lives on, one that never
+// answers at all. Each take is refused, the worker is killed, and nothing is left behind.
+TEST(MappedBlockSource, ASilentWorkerIsARefusal) {
+    for (const char* script : {"exec >&-\nexec sleep 600\n", "exec sleep 600\n"}) {
+        char path[] = "/tmp/ozm-silent-worker-XXXXXX";
+        const int fd = ::mkstemp(path);
+        ASSERT_GE(fd, 0);
+        const std::string text = std::string("#!/bin/sh\n") + script;
+        ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::fchmod(fd, 0755);
+        ::close(fd);
+        {
+            auto o = Worker();
+            o.worker = path;
+            o.deadlineFloor = 500ms;
+            MappedBlockSource source(o);
+            source.GetReady();
+            EXPECT_EQ(source.Take(8 * MiB), std::nullopt) << script;
+        }
+        EXPECT_TRUE(Children().empty()) << script;
+        ::unlink(path);
+    }
+}
+
+std::string Descriptors(pid_t pid) {
+    std::vector<int> fds;
+    DIR* d = ::opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+    while (const dirent* e = d ? ::readdir(d) : nullptr)
+        if (e->d_name[0] != '.') fds.push_back(std::stoi(e->d_name));
+    if (d) ::closedir(d);
+    std::sort(fds.begin(), fds.end());
+    std::string list;
+    for (int fd : fds) list += (list.empty() ? "" : " ") + std::to_string(fd);
+    return list;
+}
+
+// A descriptor left open across exec, as a shell may leave one to the program: not the
+// worker's to hold.
+TEST(MappedBlockSource, TheWorkerHoldsOnlyItsOwnDescriptors) {
+    const int stray = ::dup(2);
+    ASSERT_GE(stray, 3);
+    {
+        MappedBlockSource source(Worker());
+        source.GetReady();
+        const auto block = source.Take(8 * MiB);
+        ASSERT_TRUE(block.has_value());
+        const auto kids = Children();
+        ASSERT_EQ(kids.size(), 1u);
+        EXPECT_EQ(Descriptors(kids[0]), "0 1 2");
+        source.Release(*block);
+    }
+    ::close(stray);
+}
+
+// Runs the worker standing by on the given input, with `prepare` run in its process first;
+// what it wrote, or "skip" where `prepare` could not be done.
+std::string WorkerAnswer(const std::string& input, const std::function<bool()>& prepare = [] { return true; }) {
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return "(no pipe)";
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        if (!prepare()) ::_exit(77);
+        ::execl(OZM_TEST_WORKER, OZM_TEST_WORKER, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    const bool written = ::write(in[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    ::close(in[1]);
+    std::string answer = ozm::testing::ReadAll(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return "skip";
+    return written ? answer : "(not written)";
+}
+
+// What the program sends a worker standing by: a size gets '+'; anything else gets '-'; the
+// end of its input before any line ends it quietly.
+TEST(Worker, AnswersEverySizeLine) {
+    const struct {
+        const char* input;
+        const char* answer;
+    } rows[] = {
+        {"4096\n", "+"},
+        {"", ""},
+        {"12x\n", "-"},
+        {"\n", "-"},
+        {"-5\n", "-"},
+        {"0\n", "-"},
+        {"99999999999999999999999\n", "-"},
+        {"4096", "-"},  // cut short
+    };
+    for (const auto& row : rows) EXPECT_EQ(WorkerAnswer(row.input), row.answer) << row.input;
+}
+
+// Where it cannot make itself the out-of-memory killer's first choice, it takes nothing: here
+// its /proc/self/oom_score_adj is /dev/full, which takes no write.
+TEST(Worker, RefusesWhereItCannotBeTheFirstChoice) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+    const std::string answer = WorkerAnswer("4096\n", [] {
+        return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("/dev/full", "/proc/self/oom_score_adj", nullptr, MS_BIND, nullptr) == 0;
+    });
+    if (answer == "skip") GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_EQ(answer, "-");
+}
+
+// The program killed while its worker is stopped holding a block (the block probe), or while
+// the worker writes one: the worker goes with it, within a second.
+TEST(MappedBlockSource, TheWorkerDiesWithItsProgram) {
+    {
+        int in[2], out[2];
+        ASSERT_EQ(::pipe(in), 0);
+        ASSERT_EQ(::pipe(out), 0);
+        std::fflush(nullptr);
+        const pid_t probe = ::fork();
+        if (probe == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::close(in[1]);
+            ::close(out[0]);
+            ::execl(OZM_BLOCK_PROBE, OZM_BLOCK_PROBE, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        const std::string line = "hold 67108864\n";
+        ASSERT_EQ(::write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        char answer[32] = {};
+        ASSERT_GT(::read(out[0], answer, sizeof answer - 1), 0);
+        EXPECT_STREQ(answer, "67108864\t+\n");
+        const auto workers = Children(probe);
+        ASSERT_EQ(workers.size(), 1u);
+        ::kill(workers[0], SIGSTOP);
+        ASSERT_TRUE(Within(5s, [&] { return State(workers[0]) == 'T'; }));
+        ::kill(probe, SIGKILL);
+        ::waitpid(probe, nullptr, 0);
+        EXPECT_TRUE(Within(1s, [&] { return Gone(workers[0]); })) << "stopped, holding 64 MiB";
+        if (!Gone(workers[0])) ::kill(workers[0], SIGKILL);
+        ::close(in[1]);
+        ::close(out[0]);
+    }
+    {
+        std::fflush(nullptr);
+        const pid_t program = ::fork();
+        if (program == 0) {
+            auto o = Worker();
+            o.threads = 1;
+            o.pauseMs = 200;  // 256 MiB in eight slices take more than a second
+            MappedBlockSource source(o);
+            source.Take(256 * MiB);
+            ::_exit(0);
+        }
+        pid_t worker = -1;
+        ASSERT_TRUE(Within(10s, [&] {
+            for (pid_t pid : Children(program))
+                if (ResidentOf(pid) >= 32 * MiB) worker = pid;
+            return worker > 0;
+        }));
+        ::kill(program, SIGKILL);
+        ::waitpid(program, nullptr, 0);
+        EXPECT_TRUE(Within(1s, [&] { return Gone(worker); })) << "writing 256 MiB";
+        if (!Gone(worker)) ::kill(worker, SIGKILL);
+    }
 }
 
 }  // namespace

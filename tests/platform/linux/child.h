@@ -1,15 +1,19 @@
 #pragma once
 // Runs a piece of a test in a forked child, for what must not touch the test process:
 // resource limits, the OOM score, the end of the program.
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace ozm::testing {
 
@@ -77,6 +81,47 @@ inline std::string ReadFile(const char* path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The children of a process (this one by default), from /proc.
+inline std::vector<pid_t> Children(pid_t parent = ::getpid()) {
+    std::vector<pid_t> pids;
+    DIR* d = ::opendir("/proc");
+    while (const dirent* e = d ? ::readdir(d) : nullptr) {
+        const std::string status = ReadFile(("/proc/" + std::string(e->d_name) + "/status").c_str());
+        const std::size_t at = status.find("\nPPid:\t");
+        if (at != std::string::npos && std::stol(status.substr(at + 7)) == parent)
+            pids.push_back(static_cast<pid_t>(std::stol(e->d_name)));
+    }
+    if (d) ::closedir(d);
+    return pids;
+}
+
+// The state letter of /proc/PID/stat ('S', 'T', 'Z', ...), or 0 where there is no such process.
+inline char State(pid_t pid) {
+    const std::string stat = ReadFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
+    const std::size_t at = stat.rfind(')');
+    return at == std::string::npos || at + 2 >= stat.size() ? 0 : stat[at + 2];
+}
+
+// Dead: no longer there, or a zombie that holds nothing.
+inline bool Gone(pid_t pid) { return State(pid) == 0 || State(pid) == 'Z'; }
+
+// Polls until the condition holds or the limit passes; whether it held.
+inline bool Within(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Its resident memory in bytes; 0 once it is gone.
+inline std::size_t ResidentOf(pid_t pid) {
+    const std::string status = ReadFile(("/proc/" + std::to_string(pid) + "/status").c_str());
+    const std::size_t at = status.find("\nVmRSS:");
+    return at == std::string::npos ? 0 : std::stoull(status.substr(at + 7)) * 1024;
 }
 
 }  // namespace ozm::testing

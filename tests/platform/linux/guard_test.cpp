@@ -36,6 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"BelowTheMargin", {512 * MiB, 50 * MiB, 0, {}}, 0},
         GuardCase{"CgroupTighter", {16 * GiB, 12 * GiB, 0, {{1 * GiB, 300 * MiB}}}, 660 * MiB},
         GuardCase{"CgroupOverItsLimit", {16 * GiB, 12 * GiB, 0, {{1 * GiB, 1 * GiB + 4096}}}, 0},
+        // More in use than the limit allows: the figures contradict each other, whatever the
+        // cache would leave.
+        GuardCase{"CgroupOverItsLimitWithCache", {16 * GiB, 12 * GiB, 0, {{1 * GiB, 1 * GiB + 4096, 500 * MiB}}}, 0},
         GuardCase{"TightestAncestorWins",
                   {16 * GiB, 12 * GiB, 0, {{2 * GiB, 100 * MiB}, {1 * GiB, 900 * MiB}}}, 60 * MiB},
         GuardCase{"MachineTighterThanCgroup", {1 * GiB, 300 * MiB, 0, {{4 * GiB, 0}}}, 236 * MiB},
@@ -81,6 +84,7 @@ TEST(ParseMachineMeminfo, RefusesWhatItCannotTrust) {
              "MemTotal: 523760 kB\nMemAvailable: 1 kB\nMemAvailable: 2 kB\n",  // twice
              "MemTotal: 523760 kB\nMemAvailable: 1 kB\nSwapFree: -1 kB\n",
              "MemTotal: 99999999999999999999 kB\nMemAvailable: 1 kB\n",        // overflow
+             "MemTotal: 523760 kB\nMemAvailable: 523761 kB\n",                // more free than there is
              "",
          }) {
         MachineFigures f{1, 2, 3, {}};
@@ -91,8 +95,10 @@ TEST(ParseMachineMeminfo, RefusesWhatItCannotTrust) {
     }
 }
 
-TEST(ReadMachineFigures, ThisMachine) {
-    const auto f = ReadMachineFigures();
+TEST(RoomReader, ThisMachine) {
+    const auto reader = RoomReader::ForThisProcess();
+    ASSERT_TRUE(reader.has_value());
+    const auto f = reader->Read();
     ASSERT_TRUE(f.has_value());
     EXPECT_GT(f->memTotal, 0u);
     EXPECT_LE(f->memAvailable, f->memTotal);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sstream>
 
 namespace ozm::platform {
 namespace {
@@ -27,10 +26,9 @@ MEMORYSTATUS Zeros() {
     return s;
 }
 
-TEST(ParseMeminfo, RealLookingFileFromAStream) {
-    std::istringstream in(kRealLooking);
+TEST(ParseMeminfo, RealLookingFile) {
     MEMORYSTATUS s = Zeros();
-    ASSERT_TRUE(ParseMeminfo(in, s));
+    ASSERT_TRUE(ParseMeminfo(kRealLooking, s));
     // 16 GB: the counts are capped, the load comes from the true figures (20.68% in use).
     EXPECT_EQ(s.dwMemoryLoad, 21u);
     EXPECT_EQ(s.dwTotalPhys, 2147483647u);

@@ -77,27 +77,50 @@ TEST(PopulateGuarded, ThreadsLookBeforeEverySliceToo) {
     EXPECT_FALSE(Populate({1024, 1024, 0}, 4, false).first);
 }
 
-// A thread held up before its look while the others write on: the figures then show their
-// pages, which must not count again as still to come. Room for the block and 4 MiB more (the
-// most three threads can have in flight), less what is resident at each look, as a group's
-// figures would show it.
+// A thread held up in its look while the others write the rest: the figures it then reads
+// show their pages, which must not count again as still to come. The first look waits until
+// the three others have written the seven slices it does not hold. Room for the block and
+// 4 MiB more, less what is resident at each look, as a group's figures would show it.
 TEST(PopulateGuarded, AThreadHeldUpSeesTheOthersPagesOnce) {
     Mapping m(8 * MiB);
     ASSERT_NE(m.data, MAP_FAILED);
     const long page = ::sysconf(_SC_PAGESIZE);
-    std::atomic<bool> first{true};
-    const FiguresReader reader = [&]() -> std::optional<MachineFigures> {
-        if (first.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto resident = [&] {
         std::vector<unsigned char> in(m.size / page);
         ::mincore(m.data, m.size, in.data());
-        const auto resident = static_cast<std::uint64_t>(std::count_if(in.begin(), in.end(), [](unsigned char v) { return v & 1; })) * page;
-        return MachineFigures{1024 * MiB, (64 + 12) * MiB - resident, 0, {}};
+        return static_cast<std::uint64_t>(std::count_if(in.begin(), in.end(), [](unsigned char v) { return v & 1; })) * page;
+    };
+    std::atomic<bool> first{true}, heldUp{false};
+    const FiguresReader reader = [&]() -> std::optional<MachineFigures> {
+        if (first.exchange(false)) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (resident() < 7 * MiB && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            heldUp = resident() >= 7 * MiB;
+        }
+        return MachineFigures{1024 * MiB, (64 + 12) * MiB - resident(), 0, {}};
     };
     PopulateOptions o;
     o.slice = 1 * MiB;
     o.threads = 4;
     EXPECT_TRUE(PopulateGuarded(m.data, m.size, reader, o));
+    EXPECT_TRUE(heldUp) << "the others did not write while the first look was held up";
     EXPECT_TRUE(ResidentAndZero(m.data, m.size));
+}
+
+// The kernel refuses part of the block: here a page in the middle of the mapping is gone, as
+// a slice meets memory it cannot have. The block is refused, whoever writes that slice.
+TEST(PopulateGuarded, ASliceTheKernelRefusesRefusesTheBlock) {
+    for (unsigned threads : {1u, 4u}) {
+        Mapping m(8 * MiB);
+        ASSERT_NE(m.data, MAP_FAILED);
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        ASSERT_EQ(::munmap(static_cast<char*>(m.data) + 5 * MiB + 3 * page, page), 0);
+        Looks roomy{{1024}};
+        PopulateOptions o;
+        o.slice = 1 * MiB;
+        o.threads = threads;
+        EXPECT_FALSE(PopulateGuarded(m.data, m.size, roomy.Reader(), o)) << threads << " threads";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

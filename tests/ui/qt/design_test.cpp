@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
+#include <algorithm>
 #include <string_view>
 
 #include "named.h"
@@ -22,10 +23,8 @@ class DesignTest : public QObject {
 private slots:
     void Windows_data();
     void Windows();
-    void MainControlsInPlace_data();
-    void MainControlsInPlace();
-    void AboutControlsInPlace_data();
-    void AboutControlsInPlace();
+    void ControlsInPlace_data();
+    void ControlsInPlace();
     void AboutControlsDoNotOverlap();
     void TextsAndFonts_data();
     void TextsAndFonts();
@@ -42,9 +41,11 @@ void DesignTest::Windows_data() {
     QTest::addColumn<bool>("main");
     QTest::addColumn<QRect>("client");
     QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<QString>("caption");
     for (const test::Place& w : test::kWindows) {
         const bool main = std::string_view(w.name) == "Form1";
-        QTest::newRow(w.name) << main << QRect(w.left, w.top, w.width, w.height) << main;
+        QTest::newRow(w.name) << main << QRect(w.left, w.top, w.width, w.height) << main
+                              << (w.text ? QString::fromUtf8(w.text) : QString());
     }
 }
 
@@ -52,6 +53,7 @@ void DesignTest::Windows() {
     QFETCH(bool, main);
     QFETCH(QRect, client);
     QFETCH(bool, closeBox);
+    QFETCH(QString, caption);
     std::unique_ptr<QWidget> window;
     if (main) {
         window = std::make_unique<Form1>();
@@ -60,6 +62,7 @@ void DesignTest::Windows() {
     }
     QVERIFY(window->isWindow());
     QCOMPARE(window->parentWidget(), nullptr);
+    if (!caption.isNull()) QCOMPARE(window->windowTitle(), caption);
     const Qt::WindowFlags flags = window->windowFlags();
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));  // only the hints asked for
     QVERIFY(flags.testFlag(Qt::WindowTitleHint));
@@ -74,47 +77,35 @@ void DesignTest::Windows() {
     QCOMPARE(window->geometry(), client);
 }
 
-void DesignTest::MainControlsInPlace_data() {
-    QTest::addColumn<QString>("name");
+void DesignTest::ControlsInPlace_data() {
+    // Labels keep their designed width; one too narrow for its text grows to the right, up to
+    // `limit`: in About the column of texts runs to the lines' end at 392, the date to a margin
+    // short of OK.
+    QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("container");
-    QTest::addColumn<QRect>("place");
-    for (const test::Place& c : test::kControls)
-        if (std::string_view(c.window) == "Form1")
-            QTest::newRow(c.name) << c.name << c.container << QRect(c.left, c.top, c.width, c.height);
-}
-
-void DesignTest::MainControlsInPlace() {
-    QFETCH(QString, name);
-    QFETCH(QString, container);
-    QFETCH(QRect, place);
-    Form1 form;
-    auto* control = form.findChild<QWidget*>(name);
-    QVERIFY(control);
-    QCOMPARE(control->parentWidget()->objectName(), container);
-    QCOMPARE(control->geometry(), place);
-}
-
-void DesignTest::AboutControlsInPlace_data() {
-    // Labels keep their designed width; one too narrow for its text grows to the right, up to `limit`.
-    QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place");
     QTest::addColumn<int>("limit");
     for (const test::Place& c : test::kControls) {
-        if (std::string_view(c.window) != "Form2") continue;
-        // The column of texts runs to the lines' end at 392, the date to a margin short of OK.
         const std::string_view name(c.name);
-        const int limit = name == "Image1" ? 206 : name == "GoldButton1" ? 393 : name == "Label7" ? 312 : 392;
-        QTest::newRow(c.name) << c.name << QRect(c.left, c.top, c.width, c.height) << limit;
+        const int limit = std::string_view(c.window) == "Form1" ? c.left + c.width
+                          : name == "Image1"                    ? 206
+                          : name == "GoldButton1"               ? 393
+                          : name == "Label7"                    ? 312
+                                                                : 392;
+        QTest::newRow(c.name) << c.window << c.container << QRect(c.left, c.top, c.width, c.height) << limit;
     }
 }
 
-void DesignTest::AboutControlsInPlace() {
-    QFETCH(QString, name);
+void DesignTest::ControlsInPlace() {
+    QFETCH(QString, window);
+    QFETCH(QString, container);
     QFETCH(QRect, place);
     QFETCH(int, limit);
-    Form2 form;
-    auto* control = form.findChild<QWidget*>(name);
-    QVERIFY(control);
+    Form1 form1;
+    Form2 form2;
+    const QString name = QTest::currentDataTag();
+    QWidget* control = Named(window == "Form1" ? static_cast<QWidget&>(form1) : form2, qPrintable(name));
+    QCOMPARE(control->parentWidget()->objectName(), container);
     const QRect got = control->geometry();
     QCOMPARE(got.topLeft(), place.topLeft());
     QCOMPARE(got.height(), place.height());
@@ -143,44 +134,40 @@ void DesignTest::AboutControlsDoNotOverlap() {
     }
 }
 
-// Each window shows its design's caption, and each control its row's text in its row's weight,
-// in one installed face with Cyrillic at 8.25 pt (11 px) or a pixel smaller.
+// Each control shows its text in its weight, in one installed face with Cyrillic at 8.25 pt
+// (11 px) or a pixel smaller.
 void DesignTest::TextsAndFonts_data() {
-    QTest::addColumn<bool>("main");
+    QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("name");
-    for (const ozm::design::Window* d : {&ozm::design::kForm1, &ozm::design::kForm2})
-        for (const ozm::design::Control& c : *d)
-            if (c.text) QTest::newRow(c.name) << (d == &ozm::design::kForm1) << c.name;
+    for (const test::Place& c : test::kControls)
+        if (c.text || std::string_view(c.name).substr(0, 1) == "L") QTest::newRow(c.name) << c.window << c.name;
 }
 
 void DesignTest::TextsAndFonts() {
-    QFETCH(bool, main);
+    QFETCH(QString, window);
     QFETCH(QString, name);
     Form1 form1;
     Form2 form2;
-    QWidget* window = main ? static_cast<QWidget*>(&form1) : &form2;
-    const ozm::design::Window& d = main ? ozm::design::kForm1 : ozm::design::kForm2;
-    QCOMPARE(window->windowTitle(), QString::fromUtf8(d.caption));
-    const ozm::design::Control& row = *d.Find(qPrintable(name));
-    QWidget* control = Named(*window, row.name);
-    QString shown;
-    if (auto* label = qobject_cast<QLabel*>(control)) {
-        shown = label->text();
-        QCOMPARE(label->textFormat(), Qt::PlainText);  // "<UnderConstruction>" is no markup
-    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        shown = button->text();
-    } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
-        shown = frame->title();
+    const test::Place& place = *std::find_if(std::begin(test::kControls), std::end(test::kControls),
+                                             [&](const test::Place& p) { return name == p.name; });
+    QWidget* control = Named(window == "Form1" ? static_cast<QWidget&>(form1) : form2, place.name);
+    if (place.text) {
+        QString shown;
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            shown = label->text();
+            QCOMPARE(label->textFormat(), Qt::PlainText);  // "<UnderConstruction>" is no markup
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            shown = button->text();
+        }
+        QCOMPARE(shown, QString::fromUtf8(place.text));
     }
-    QCOMPARE(shown, QString::fromUtf8(row.text));
-
     const QFont font = control->font();
     const QFontInfo real(font);
     QCOMPARE(real.family(), QFontInfo(form1.Figure(ozm::Label::L1)->font()).family());
     QVERIFY2(QFontDatabase::families(QFontDatabase::Cyrillic).join('|').contains(real.family()),
              qPrintable(real.family()));
     QVERIFY2(font.pixelSize() == 11 || font.pixelSize() == 10, qPrintable(QString::number(font.pixelSize())));
-    QCOMPARE(font.bold(), row.font == ozm::design::Font::bold);
+    QCOMPARE(font.bold(), place.bold);
 }
 
 void DesignTest::FigureLabels() {

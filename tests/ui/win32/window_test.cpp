@@ -25,7 +25,6 @@
 #include "ui/win32/designed_controls.h"
 #include "ui/win32/fonts.h"
 #include "ui/win32/program.h"
-#include "ui/window_design.h"
 
 namespace ozm::win32 {
 namespace {
@@ -398,21 +397,20 @@ TEST_F(Win32Program, TextReadsUnderADarkSchemeSetWhileOpen) {
 TEST_F(Win32Program, TextsFontsAndColoursAreTheDesignedOnes) {
     Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
-    // Each control shows its row's text in its row's weight.
-    for (const design::Window* d : {&design::kForm1, &design::kForm2}) {
-        for (const design::Control& c : *d) {
-            if (!c.text || c.kind == design::Kind::frame) continue;
-            SCOPED_TRACE(c.name);
-            HWND w = d == &design::kForm1 ? Control(c.name) : AboutControl(c.name);
-            if (!c.figure) {
-                EXPECT_EQ(Text(w), c.text);
-            }
-            LOGFONTW lf{};
-            ASSERT_NE(::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)), sizeof lf, &lf), 0);
-            EXPECT_EQ(lf.lfWeight, c.font == design::Font::bold ? FW_BOLD : FW_NORMAL);
-            EXPECT_EQ(lf.lfCharSet, RUSSIAN_CHARSET);
-            EXPECT_EQ(lf.lfHeight, -::MulDiv(825, Dpi(), 7200));  // 8.25 pt
+    // Each control shows its text in its weight.
+    for (const test::Place& place : test::kControls) {
+        const bool label = std::string_view(place.name).substr(0, 1) == "L";
+        if (!place.text && !label) continue;
+        SCOPED_TRACE(place.name);
+        HWND w = std::string_view(place.window) == "Form1" ? Control(place.name) : AboutControl(place.name);
+        if (place.text) {
+            EXPECT_EQ(Text(w), place.text);
         }
+        LOGFONTW lf{};
+        ASSERT_NE(::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)), sizeof lf, &lf), 0);
+        EXPECT_EQ(lf.lfWeight, place.bold ? FW_BOLD : FW_NORMAL);
+        EXPECT_EQ(lf.lfCharSet, RUSSIAN_CHARSET);
+        EXPECT_EQ(lf.lfHeight, -::MulDiv(825, Dpi(), 7200));  // 8.25 pt
     }
 
     // L1 to L4 on C0C0C0, opaque, in the button-text colour.

@@ -14,7 +14,7 @@ namespace ozm::qt {
 QFont DesignFont(bool bold = false);
 
 // A window's name, caption, font and client area of fixed size, as its design gives them.
-void TakeDesign(QWidget& window, const design::Window& d);
+void ApplyDesign(QWidget& window, const design::Window& d);
 
 // Makes the icon and the logo reachable under :/ozmirel/.
 void UseResources();

@@ -1,4 +1,4 @@
-#include "look.h"
+#include "appearance.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -12,33 +12,22 @@ namespace ozm::qt {
 
 namespace {
 
-// The widest texts of the fixed-size labels, with their width in MS Sans Serif 8 pt (its
-// Cyrillic face); each must fit its label's designed width, in its designed weight. Without a
-// text the label's own caption is meant. The e-mail address is left out: it is wider than its
-// label in every face, and its label grows for it.
-struct Sample {
-    const design::Window& window;
-    const char* label;
-    const char* text;
-    int designFaceWidth;
-};
-const Sample kSamples[] = {
-    {design::kForm1, "L1", "Использовано: 2097151 Кб. (   100%).", 188},
-    {design::kForm1, "L2", "Свободно:  2 097 152 Кб. ( 99% ).", 163},
-    {design::kForm1, "L3", "Всего:  2 097 152 Кб.", 127},
-    {design::kForm1, "L4", " Почистить: 2077152", 123},
-    {design::kForm2, "Label1", nullptr, 118},
-    {design::kForm2, "Label2", nullptr, 69},
-    {design::kForm2, "Label4", nullptr, 65},
-    {design::kForm2, "Label5", nullptr, 104},
-    {design::kForm2, "Label6", nullptr, 100},
-    {design::kForm2, "Label7", nullptr, 88},
-};
-
 // Sans faces that desktops commonly carry, the design's own first; the desktop's default joins them.
-const char* const kCandidates[] = {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Liberation Sans",
-                                   "Arimo", "Arial", "Nimbus Sans", "Helvetica", "FreeSans", "Noto Sans",
-                                   "Open Sans", "Cantarell", "Ubuntu", "Roboto", "DejaVu Sans Condensed",
+const char* const kCandidates[] = {"MS Sans Serif",
+                                   "Microsoft Sans Serif",
+                                   "Tahoma",
+                                   "Liberation Sans",
+                                   "Arimo",
+                                   "Arial",
+                                   "Nimbus Sans",
+                                   "Helvetica",
+                                   "FreeSans",
+                                   "Noto Sans",
+                                   "Open Sans",
+                                   "Cantarell",
+                                   "Ubuntu",
+                                   "Roboto",
+                                   "DejaVu Sans Condensed",
                                    "DejaVu Sans"};
 
 QFont Face(const QString& family, int pixels, bool bold) {
@@ -73,12 +62,16 @@ Choice Choose() {
             const QFontMetrics regular(Face(family, pixels, false)), bold(Face(family, pixels, true));
             bool fits = true;
             long score = 0;
-            for (const Sample& s : kSamples) {
-                const design::Control& label = *s.window.Find(s.label);
-                const QFontMetrics& face = label.font == design::Font::bold ? bold : regular;
-                const int width = face.horizontalAdvance(QString::fromUtf8(s.text ? s.text : label.text));
-                fits = fits && width <= Pixels(label.at.width, kDesignDpi);
-                score += std::abs(width - s.designFaceWidth);
+            // Each label's widest text must fit its designed width, in its designed weight.
+            for (const design::Window* d : {&design::kForm1, &design::kForm2}) {
+                for (const design::Control& label : *d) {
+                    if (!label.designFaceWidth) continue;
+                    const QFontMetrics& face = label.font == design::Font::bold ? bold : regular;
+                    const char* text = label.widestText ? label.widestText : label.text;
+                    const int width = face.horizontalAdvance(QString::fromUtf8(text ? text : ""));
+                    fits = fits && width <= Pixels(label.at.width, kDesignDpi);
+                    score += std::abs(width - label.designFaceWidth);
+                }
             }
             if (bestScore < 0 || (fits && !bestFits) || (fits == bestFits && score < bestScore)) {
                 best = {family, pixels};
@@ -99,7 +92,7 @@ QFont DesignFont(bool bold) {
     return Face(choice.family, choice.pixels, bold);
 }
 
-void TakeDesign(QWidget& window, const design::Window& d) {
+void ApplyDesign(QWidget& window, const design::Window& d) {
     window.setObjectName(d.name);
     window.setWindowTitle(QString::fromUtf8(d.caption));
     window.setFont(DesignFont());

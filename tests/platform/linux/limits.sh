@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# limits.sh PROGRAM WORKER
+# The program as an ordinary user under tight limits on tasks (ulimit -u) and open files
+# (ulimit -n), on a virtual display of its own: it runs where its window comes up painted, each
+# clean-out ends in a sound (the bell, once or twice) and Exit ends it. First the lowest limits
+# at which it runs without its worker are found; there it must run with the worker beside it.
+# Needs root, to act as a user of its own that runs nothing else (a task limit counts all of a
+# user's tasks, and binds no root).
+set -uo pipefail
+program=$1 worker=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+skip() { echo "SKIPPED: $*"; exit 77; }
+[ "$(id -u)" = 0 ] || skip "a user of its own needs root"
+for tool in Xvfb xdotool setpriv python3 import convert; do
+  command -v $tool >/dev/null || skip "no $tool"
+done
+
+work=$(mktemp -d /tmp/ozm-limits-XXXXXX)
+chmod 755 "$work"
+# A user id that names no one and runs nothing.
+for _ in $(seq 20); do
+  user=$((61000 + RANDOM % 3000))
+  getent passwd "$user" >/dev/null || grep -qs "^Uid:[[:space:]]*$user[[:space:]]" /proc/[0-9]*/status || break
+done
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3< <(Xvfb -ac -displayfd 1 -screen 0 1024x768x24 2>/dev/null)
+pids+=($!)
+read -r -t 10 display <&3 || skip "Xvfb did not start"
+export DISPLAY=:$display
+python3 "$here/bells.py" > "$work/bells" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do grep -q ready "$work/bells" && break; sleep 0.1; done
+bells() { grep -c '^bell' "$work/bells"; }
+
+# attempt NAME TASKS FILES WITH-WORKER: the program from a folder of its own, with or without
+# its worker beside it.
+attempt() {
+  local name=$1 u=$2 n=$3 with=$4 dir="$work/$1"
+  mkdir -p "$dir/home/run" && chmod 700 "$dir/home/run" && cp "$program" "$dir/ozmirel"
+  [ "$with" = yes ] && cp "$worker" "$dir/ozmirel-worker"
+  chown -R "$user:$user" "$dir"
+  setpriv --reuid="$user" --regid="$user" --clear-groups -- env -i DISPLAY="$DISPLAY" HOME="$dir/home" XDG_RUNTIME_DIR="$dir/home/run" \
+    PATH=/usr/bin:/bin QT_QPA_PLATFORM=xcb bash -c "ulimit -u $u && ulimit -n $n && exec '$dir/ozmirel'" \
+    > "$dir/log" 2>&1 3<&- &
+  local pid=$!
+  pids+=($pid)
+  local main=
+  for _ in $(seq 100); do
+    main=$(xdotool search --onlyvisible --name '^Ozmirel 1\.3beta$' 2>/dev/null | head -n 1)
+    [ -n "$main" ] || ! kill -0 $pid 2>/dev/null && break
+    sleep 0.2
+  done
+  if [ -z "$main" ]; then
+    echo "$name: no window (ulimit -u $u -n $n, worker $with)"; sed 's/^/  /' "$dir/log" | head -5
+    kill -9 $pid 2>/dev/null; return 1
+  fi
+  sleep 2
+  import -window "$main" "$dir/shot.png" 2>/dev/null
+  local lit
+  lit=$(convert "$dir/shot.png" -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null)
+  if ! kill -0 $pid 2>/dev/null || awk -v l="${lit:-0}" 'BEGIN { exit !(l < 0.2) }'; then
+    echo "$name: the window is not painted or the program died (brightness ${lit:-none})"
+    kill -9 $pid 2>/dev/null; return 1
+  fi
+  # Почистить twice, then Выход: a sound each time, and the end.
+  local before after click
+  for click in 1 2 3; do
+    before=$(bells)
+    if [ $click = 3 ]; then xdotool mousemove --window "$main" 336 132 click 1
+    else xdotool mousemove --window "$main" 336 36 click 1; fi
+    # A refusal may wait out a worker's deadline (5 seconds and more) before it sounds.
+    for _ in $(seq 300); do [ "$(bells)" -gt "$before" ] && break; sleep 0.1; done
+    sleep 0.5
+    after=$(bells)
+    [ "$after" -gt "$before" ] || { echo "$name: click $click made no sound"; kill -9 $pid; return 1; }
+    echo "$name: click $click, $((after - before)) bell(s)"
+  done
+  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && { echo "$name: Exit did not end it"; kill -9 $pid; return 1; }
+  echo "$name: runs (ulimit -u $u -n $n, worker $with)"
+}
+
+tasks= files=
+for u in $(seq 3 32); do attempt "tasks$u" "$u" 1024 no > "$work/found" && { tasks=$u; break; }; done
+for n in $(seq 6 64); do attempt "files$n" 4096 "$n" no > "$work/found" && { files=$n; break; }; done
+[ -n "$tasks" ] && [ -n "$files" ] || { echo "limits: it does not run even without its worker"; exit 1; }
+echo "limits: without its worker it runs down to ulimit -u $tasks and ulimit -n $files"
+status=0
+attempt tasks-with "$tasks" 1024 yes || status=1
+attempt files-with 4096 "$files" yes || status=1
+exit $status

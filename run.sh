@@ -6,8 +6,11 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 ./scripts/bootstrap.sh program
-# Only the program: the tests and benchmarks, and what they need installed, stay out.
-cmake --preset linux -DBUILD_TESTING=OFF -DOZM_BENCH=OFF >/dev/null
+# Only the program: the tests and benchmarks, and what they need installed, stay out. A tree
+# that already builds them keeps them, so that its next build still rebuilds its tests.
+testing=OFF
+grep -qx 'BUILD_TESTING:BOOL=ON' build/linux/CMakeCache.txt 2>/dev/null && testing=ON
+cmake --preset linux -DBUILD_TESTING=$testing -DOZM_BENCH=$testing >/dev/null
 cmake --build --preset linux --target ozmirel -j "$(nproc 2>/dev/null || echo 2)"
 program=build/linux/ozmirel
 

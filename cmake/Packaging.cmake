@@ -33,19 +33,20 @@ if(WIN32)
   # The texts with Windows line ends, which Notepad before Windows 10 needs; the readme names
   # the version.
   configure_file(${ozm_win}/README.txt ${CMAKE_BINARY_DIR}/doc/README.txt @ONLY NEWLINE_STYLE CRLF)
-  foreach(pair "${ozm_win}/THIRD-PARTY-NOTICES.txt:THIRD-PARTY-NOTICES.txt"
-               "${PROJECT_SOURCE_DIR}/LICENSE:LICENSE.txt")
-    string(REPLACE ":" ";" pair "${pair}")
-    list(GET pair 0 from)
-    list(GET pair 1 to)
-    # The copy makes CMake run again when the text changes.
-    configure_file(${from} ${CMAKE_BINARY_DIR}/doc/${to}.lf COPYONLY)
-    file(READ ${CMAKE_BINARY_DIR}/doc/${to}.lf text)
-    string(REPLACE "\n" "\r\n" text "${text}")
-    file(WRITE ${CMAKE_BINARY_DIR}/doc/${to} "${text}")
-  endforeach()
-  install(FILES ${CMAKE_BINARY_DIR}/doc/README.txt ${CMAKE_BINARY_DIR}/doc/THIRD-PARTY-NOTICES.txt
-                ${CMAKE_BINARY_DIR}/doc/LICENSE.txt DESTINATION .)
+  # The copy makes CMake run again when the text changes.
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/doc/LICENSE.txt.lf COPYONLY)
+  file(READ ${CMAKE_BINARY_DIR}/doc/LICENSE.txt.lf text)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${CMAKE_BINARY_DIR}/doc/LICENSE.txt "${text}")
+  # The notices of the runtime linked in, from the toolchain packages' copyright files (with
+  # Windows line ends too).
+  set(ozm_notices ${CMAKE_BINARY_DIR}/doc/THIRD-PARTY-NOTICES.txt)
+  add_custom_command(OUTPUT ${ozm_notices}
+    COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/notices.sh windows ${CMAKE_CXX_COMPILER} ${ozm_notices}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/notices.sh VERBATIM)
+  add_custom_target(ozmirel_notices ALL DEPENDS ${ozm_notices})
+  install(FILES ${CMAKE_BINARY_DIR}/doc/README.txt ${ozm_notices} ${CMAKE_BINARY_DIR}/doc/LICENSE.txt
+          DESTINATION .)
   set(CPACK_GENERATOR ZIP NSIS)
   set(CPACK_PACKAGE_VERSION "${ozm_display_version}")
   set(CPACK_PACKAGE_FILE_NAME "ozmirel-${ozm_display_version}-win32")
@@ -112,17 +113,24 @@ else()
       DEPENDS ${ozm_doc}/${to}.in VERBATIM)
     list(APPEND ozm_gzipped ${ozm_doc}/${to}.gz)
   endforeach()
-  add_custom_target(ozmirel_docs ALL DEPENDS ${ozm_gzipped})
   install(FILES ${ozm_doc}/man1/ozmirel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${ozm_doc}/ru/man1/ozmirel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
   set(ozm_docdir ${CMAKE_INSTALL_DATADIR}/doc/ozmirel)
-  install(FILES ${ozm_doc}/changelog.gz ${ozm_linux}/copyright DESTINATION ${ozm_docdir})
+  # Ozmirel's own terms, then those of the runtime the worker has built in, from the toolchain
+  # packages' copyright files.
+  add_custom_command(OUTPUT ${ozm_doc}/copyright
+    COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/notices.sh linux ${CMAKE_CXX_COMPILER}
+            ${ozm_linux}/copyright ${ozm_doc}/copyright
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/notices.sh ${ozm_linux}/copyright VERBATIM)
+  list(APPEND ozm_gzipped ${ozm_doc}/copyright)
+  add_custom_target(ozmirel_docs ALL DEPENDS ${ozm_gzipped})
+  install(FILES ${ozm_doc}/changelog.gz ${ozm_doc}/copyright DESTINATION ${ozm_docdir})
 
   set(CPACK_GENERATOR DEB RPM)
   set(CPACK_PACKAGE_VERSION "${ozm_package_version}")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_PACKAGE_DESCRIPTION
-      "Ozmirel shows the memory in use, the free memory and the total, in kilobytes\nand percent, refreshed once a second. On request it takes a zero-filled block\nof memory sized from a slider, releases it and beeps, pushing other programs'\npages out of physical memory. It never asks for more than the machine can\nsupply without waking the out-of-memory killer.")
+      "Ozmirel shows the memory in use, the free memory and the total, in kilobytes\nand percent, refreshed once a second. On request it takes a zero-filled block\nof memory sized from a slider, releases it and beeps, pushing other programs'\npages out of physical memory. It never asks for more than the machine and its\nmemory cgroups can supply, and only its clean-out worker is the out-of-memory\nkiller's first choice. Its texts are in Russian only.")
   # Owners and permissions of the files in the packages, whatever the umask of the build.
   set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -148,6 +148,8 @@ check_linux_root() {
     [ "$got" = "${size}x$size" ] || fail "$name: the ${size}px icon is $got"
   done
   grep -q 'License: MIT' "$root/$licence" || fail "$name: no MIT licence text in $licence"
+  # Word for word from the copyright files of the toolchain packages that built it.
+  tests/docs/notices.sh linux "$root/$licence" "$first/out/linux" || fail "$name: the copyright file"
   # The clean-out worker where the installed program looks for it, and working from there.
   answer=$("$root/usr/libexec/ozmirel/ozmirel-worker" 16777216 --verify </dev/null)
   [ "$answer" = "+" ] || fail "$name: the installed clean-out worker answered '$answer' for 16 MiB"
@@ -170,8 +172,11 @@ if [ -n "$deb" ]; then
   #   program, but in none of its own calls can the compiler see the buffer's size, so none
   #   becomes a checked one; and libstdc++ and libgcc, linked in (to start faster), bring
   #   unchecked calls of memcpy, read and the like of their own.
+  # The copyright file quotes GCC's terms word for word, and they name the GPL's versionless
+  # link beside GPL-3 (copyright-refers-to-symlink-license, a pedantic note).
   report=$(lintian --pedantic --display-info --display-experimental "$deb" 2>&1 | grep -v 'root privileges' |
-           grep -vxF 'I: ozmirel: hardening-no-fortify-functions [usr/libexec/ozmirel/ozmirel-worker]')
+           grep -vxF 'I: ozmirel: hardening-no-fortify-functions [usr/libexec/ozmirel/ozmirel-worker]' |
+           grep -vxF 'P: ozmirel: copyright-refers-to-symlink-license usr/share/common-licenses/GPL')
   [ -z "$report" ] || fail "lintian --pedantic finds fault with $(basename "$deb"): $report"
   # Each ar member as dpkg-deb writes it, whatever the builder's umask.
   modes=$(ar tv "$deb" | awk '{print $1}' | sort -u)
@@ -249,6 +254,15 @@ else
 fi
 fi
 
+# The README's install and remove commands as a user pastes them, on a scratch system, in the
+# first build's copy of the sources (its build folder where the README has build/linux).
+if [[ " $parts " == *" linux "* ]]; then
+  begin
+  mkdir -p "$first/build" && ln -sfn ../out/linux "$first/build/linux" &&
+    tests/docs/install.sh "$work/readme-root" "$first" || fail "the README's install commands failed"
+  done_with "the README's install commands"
+fi
+
 # --- The Windows packages
 if wants windows; then
 zip=$(ls "$package"/ozmirel-*-win32.zip 2>/dev/null | head -n 1)
@@ -280,6 +294,8 @@ if [ -n "$zip" ]; then
   for part in mingw-w64 winpthreads libstdc++ 'GCC RUNTIME LIBRARY EXCEPTION'; do
     grep -q "$part" "$root/THIRD-PARTY-NOTICES.txt" || fail "THIRD-PARTY-NOTICES.txt does not name $part"
   done
+  tests/docs/notices.sh windows "$root/THIRD-PARTY-NOTICES.txt" "$first/out/windows" ||
+    fail "the zip's THIRD-PARTY-NOTICES.txt"
   # In a Wine prefix of its own, as a new user's, apart from the one the test suites share.
   OZMIREL_WINEPREFIX=$work/wineprefix xvfb tests/package/smoke.sh scripts/wine-run.sh "$root/ozmirel.exe" ||
     fail "the unzipped Windows program failed its smoke run"

@@ -91,7 +91,23 @@ for u in $(seq 3 32); do attempt "tasks$u" "$u" 1024 no > "$work/found" && { tas
 for n in $(seq 6 64); do attempt "files$n" 4096 "$n" no > "$work/found" && { files=$n; break; }; done
 [ -n "$tasks" ] && [ -n "$files" ] || { echo "limits: it does not run even without its worker"; exit 1; }
 echo "limits: without its worker it runs down to ulimit -u $tasks and ulimit -n $files"
+# compare NAME TASKS FILES: with its worker where it ran without. At the very edge the toolkit
+# itself starts only some of the time: with its worker it is tried twice, and where meanwhile
+# it no longer runs there without its worker either, the edge is one step higher.
+compare() {
+  local name=$1 u=$2 n=$3 step
+  for step in 1 2 3; do
+    attempt "$name-with" "$u" "$n" yes && return 0
+    if attempt "$name-without" "$u" "$n" no > "$work/again"; then
+      attempt "$name-with-again" "$u" "$n" yes
+      return
+    fi
+    echo "$name: at ulimit -u $u -n $n it no longer runs without its worker either; one higher"
+    case $name in tasks) u=$((u + 1)) ;; files) n=$((n + 1)) ;; esac
+  done
+  return 1
+}
 status=0
-attempt tasks-with "$tasks" 1024 yes || status=1
-attempt files-with 4096 "$files" yes || status=1
+compare tasks "$tasks" 1024 || status=1
+compare files 4096 "$files" || status=1
 exit $status

@@ -59,7 +59,7 @@ if [ "${1:-}" = --display ]; then
       exit 77
     fi
     wineserver -w
-    exec env -u DISPLAY xvfb-run -a -s "-screen 0 ${OZMIREL_SCREEN:-1280x1024x24}" bash -c '
+    exec env -u DISPLAY "$here/scripts/xvfb-run" -a -s "-screen 0 ${OZMIREL_SCREEN:-1280x1024x24}" bash -c '
       "$0" "$@"; status=$?
       wineserver -w
       exit $status' "$wine" "$@"

@@ -27,7 +27,7 @@ for tool in xvfb-run openbox xdotool xwininfo xprop import; do
 done
 
 on_display() {  # on_display SIZE SCRIPT: runs SCRIPT in bash on a new virtual display under openbox
-  xvfb-run -a -s "-screen 0 ${1}x24" bash -c "
+  "$here/../../scripts/xvfb-run" -a -s "-screen 0 ${1}x24" bash -c "
     set -uo pipefail
     fail() { echo \"desktop $check: \$*\" >&2; exit 1; }
     start_wm() {  # returns once openbox manages the screen
@@ -93,10 +93,10 @@ dark)
     python3 "$HERE/contrast.py" "$shot" >/dev/null 2>&1 || exit 1
   ' ;;
 idle)
-  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  "$here/../../scripts/xvfb-run" -a -s "-screen 0 1024x768x24" bash -c '
     "$PROGRAM" >/dev/null 2>&1 & pid=$!
     trap "kill $pid 2>/dev/null" EXIT
-    timeout 20 xdotool search --sync --onlyvisible --name "^Ozmirel 1\.3beta\$" >/dev/null ||
+    timeout 20 xdotool search --sync --onlyvisible --name "$NAMED" >/dev/null ||
       { echo "desktop idle: no main window" >&2; exit 1; }
     sleep 1
     # Voluntary context switches of its main thread, where its timers run: each is a wait that

@@ -22,7 +22,7 @@ shot=build/linux/screenshot.png
 echo "run.sh: no display here (DISPLAY and WAYLAND_DISPLAY are empty)."
 echo "run.sh: running Ozmirel on a virtual display (Xvfb) for a few seconds to take a screenshot."
 rm -f "$shot"
-PROGRAM="$program" SHOT="$shot" xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+PROGRAM="$program" SHOT="$shot" ./scripts/xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$PROGRAM" & pid=$!
   trap "kill $pid 2>/dev/null" EXIT
   window=$(timeout 10 xdotool search --sync --onlyvisible --name "^Ozmirel [0-9][^ ]*$" | head -n 1)

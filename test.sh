@@ -46,6 +46,7 @@ if stage "bootstrap" ./scripts/bootstrap.sh; then
   # The package checks (label package) run on their own, after both programs' tests.
   QT_QPA_PLATFORM=offscreen suite linux -LE package
   suite windows
+  stage "tests: windows-wow64" ctest --preset windows-wow64 -j "$jobs"  # again in a 64-bit prefix (WoW64)
   # The README's pasted commands in a scratch clone, the manual pages, the licence notices.
   stage "documents" tests/docs/check.sh
   # The four packages built twice from clean copies and compared, checked, installed and

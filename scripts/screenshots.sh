@@ -23,7 +23,7 @@ if [ -z "${SCREENSHOTS_ON_XVFB:-}" ]; then
   mkdir -p "$work/locale"
   [ -d "$work/locale/ru_RU.UTF-8" ] || localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8"
   exec env SCREENSHOTS_ON_XVFB=1 LOCPATH="$work/locale" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
-    OZMIREL_WINEPREFIX="$work/wineprefix" xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    OZMIREL_WINEPREFIX="$work/wineprefix" ./scripts/xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 
 # frame WINDOW: the outermost window holding WINDOW below the root: the window manager's frame.

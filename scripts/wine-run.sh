@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the project's own 32-bit prefix, made on first use.
+# OZMIREL_WINEARCH=win64: in a 64-bit prefix instead (build/wineprefix64), where the 32-bit
+# program runs under WoW64 as on every current Windows. OZMIREL_SCREEN=WxHxD with --display:
+# always on a virtual display of that size.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export WINEPREFIX=${OZMIREL_WINEPREFIX:-$here/build/wineprefix}
-export WINEARCH=win32
+export WINEARCH=${OZMIREL_WINEARCH:-win32}
+# A prefix named by OZMIREL_WINEPREFIX has its 64-bit twin beside it, "64" added to its name.
+case $WINEARCH in
+  win32) export WINEPREFIX=${OZMIREL_WINEPREFIX:-$here/build/wineprefix} ;;
+  win64) export WINEPREFIX=${OZMIREL_WINEPREFIX:-$here/build/wineprefix}64 ;;
+  *) echo "wine-run: OZMIREL_WINEARCH is win32 or win64, not $WINEARCH" >&2; exit 2 ;;
+esac
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 wine=$(command -v wine || echo /usr/lib/wine/wine)
+# A 64-bit prefix is made by the 64-bit loader; the 32-bit programs in it still start with wine.
+boot=$wine
+[ "$WINEARCH" = win64 ] && boot=$(command -v wine64 || echo /usr/lib/wine/wine64)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   # Tests start in parallel: one of them makes the prefix, the others wait for it.
@@ -14,7 +25,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   flock 9
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
-    DISPLAY= "$wine" wineboot --init >/dev/null 2>&1 || true
+    DISPLAY= "$boot" wineboot --init >/dev/null 2>&1 || true
     wineserver -w 2>/dev/null || true
   fi
   flock -u 9
@@ -42,13 +53,13 @@ fi
 # begun without a display is let end first, and this one ends before its display goes.
 if [ "${1:-}" = --display ]; then
   shift
-  if [ -z "${DISPLAY:-}" ]; then
+  if [ -z "${DISPLAY:-}" ] || [ -n "${OZMIREL_SCREEN:-}" ]; then
     if ! command -v xvfb-run >/dev/null; then
       echo "wine-run: skipped: no X display (DISPLAY is empty) and no xvfb-run to make one" >&2
       exit 77
     fi
     wineserver -w
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    exec env -u DISPLAY "$here/scripts/xvfb-run" -a -s "-screen 0 ${OZMIREL_SCREEN:-1280x1024x24}" bash -c '
       "$0" "$@"; status=$?
       wineserver -w
       exit $status' "$wine" "$@"

@@ -61,4 +61,15 @@ Rgb ReadableOn(Rgb background, Rgb preferred) {
     return ContrastRatio(background, preferred) >= 4.5 ? preferred : 0x000000;
 }
 
+Rgb VisibleOn(Rgb background, Rgb preferred) {
+    const Rgb end = ContrastRatio(background, 0xFFFFFF) >= ContrastRatio(background, 0x000000) ? 0xFFFFFF : 0x000000;
+    const Channels from = Unpack(preferred), to = Unpack(end);
+    for (int tenths = 0; tenths <= 10; ++tenths) {
+        auto mix = [tenths](int a, int b) { return static_cast<Rgb>((a * (10 - tenths) + b * tenths + 5) / 10); };
+        const Rgb c = mix(from.red, to.red) << 16 | mix(from.green, to.green) << 8 | mix(from.blue, to.blue);
+        if (ContrastRatio(background, c) >= 3) return c;
+    }
+    return end;
+}
+
 }  // namespace ozm

@@ -68,4 +68,10 @@ double ContrastRatio(Rgb a, Rgb b);
 //   ReadableOn(0xC0C0C0, 0x000000) -> 0x000000;  ReadableOn(0xC0C0C0, 0xEEEEEC) -> 0x000000
 Rgb ReadableOn(Rgb background, Rgb preferred);
 
+// For what is not text (a line, a bar's fill): `preferred` where it stands out from
+// `background` at 3:1, else `preferred` mixed towards white or black, whichever stands out
+// more there, in tenths, until it does.
+//   VisibleOn(0x353535, 0x404040) -> a grey near 0x8A8A8A;  VisibleOn(0xEFEFEF, 0x404040) -> 0x404040
+Rgb VisibleOn(Rgb background, Rgb preferred);
+
 }  // namespace ozm

@@ -59,6 +59,24 @@ for head in ("Использовано: ", "Свободно: ", "Всего: ",
 bars = [n for n in nodes if n.getRoleName() == "progress bar"]
 check(len(bars) == 2 and all(0 <= b.queryValue().currentValue <= 100 for b in bars), "two bars with values in 0..100")
 check(any(b.queryValue().currentValue > 0 for b in bars), "a bar shows the memory in use")
+# Read-only: whatever a screen reader asks of a bar (Qt's bridge lists Increase and Decrease
+# on anything with a value), its value stays.
+for b in bars:
+    before = b.queryValue().currentValue
+    try:
+        action = b.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        for i in range(action.nActions):
+            action.doAction(i)
+    except NotImplementedError:
+        names = []
+    try:
+        b.queryValue().currentValue = before + 10
+    except Exception:
+        pass
+    after = b.queryValue().currentValue
+    check(b.getState().contains(pyatspi.STATE_READ_ONLY) and after == before,
+          f"bar {b.name!r} is read-only: after its actions {names} and a new value, it stays {before} ({after})")
 sliders = [n for n in nodes if n.getRoleName() == "slider"]
 check(len(sliders) == 1 and sliders[0].queryValue().currentValue > 0, "the slider gives the amount")
 amount = int(sliders[0].queryValue().currentValue) if sliders else None

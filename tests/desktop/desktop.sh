@@ -5,9 +5,12 @@
 #   late_wm  the same with openbox starting six seconds after the main window shows, as when a
 #            session's window manager comes up late: the window is placed again in its frame
 #   dark     the Adwaita-Dark style: the captions read on their grey at 4.5:1 or better
+#   idle     no window manager at all: the program waits for a frame that never comes without
+#            waking for it: over 5 seconds, at most ten wakeups a second
 #   atspi    the accessibility tree through AT-SPI: window roles and names, captions and values
 #   wayland  a Wayland compositor (weston, headless): with an X display too the windows go
-#            there; with Wayland alone the program still starts and runs
+#            there; with Wayland alone the program still starts and runs; in weston's window on
+#            the X display, Qt's own minimize and maximize are undone and About's close acts as OK
 set -uo pipefail
 check=$1 program=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -24,7 +27,7 @@ for tool in xvfb-run openbox xdotool xwininfo xprop import; do
 done
 
 on_display() {  # on_display SIZE SCRIPT: runs SCRIPT in bash on a new virtual display under openbox
-  xvfb-run -a -s "-screen 0 ${1}x24" bash -c "
+  "$here/../../scripts/xvfb-run" -a -s "-screen 0 ${1}x24" bash -c "
     set -uo pipefail
     fail() { echo \"desktop $check: \$*\" >&2; exit 1; }
     start_wm() {  # returns once openbox manages the screen
@@ -89,6 +92,22 @@ dark)
     cat "$shot.txt"
     python3 "$HERE/contrast.py" "$shot" >/dev/null 2>&1 || exit 1
   ' ;;
+idle)
+  "$here/../../scripts/xvfb-run" -a -s "-screen 0 1024x768x24" bash -c '
+    "$PROGRAM" >/dev/null 2>&1 & pid=$!
+    trap "kill $pid 2>/dev/null" EXIT
+    timeout 20 xdotool search --sync --onlyvisible --name "$NAMED" >/dev/null ||
+      { echo "desktop idle: no main window" >&2; exit 1; }
+    sleep 1
+    # Voluntary context switches of its main thread, where its timers run: each is a wait that
+    # ended, a wakeup (preemptions, which a busy machine adds, and other threads left out).
+    count() { awk "/^voluntary_ctxt_switches/ {print \$2}" /proc/$pid/status; }
+    a=$(count); sleep 5; b=$(count)
+    echo "desktop idle: $((b - a)) wakeups in 5 seconds with no window manager"
+    # Timer1 and its repaint wake it a few times a second; looking for a frame ten times a
+    # second came to twenty.
+    (( b - a <= 50 )) || { echo "desktop idle: more than ten wakeups a second" >&2; exit 1; }
+  ' ;;
 atspi)
   command -v dbus-run-session >/dev/null || skip "dbus is not installed"
   # Debian's own Python, where python3-pyatspi lives, even where another python3 comes first.
@@ -134,6 +153,47 @@ wayland)
     sleep 2
     kill -0 $pid 2>/dev/null || fail "with Wayland alone the program ended"
     echo "desktop wayland: with Wayland alone the program runs, its window titled"
+    kill $pid; wait $pid 2>/dev/null
+
+    # Wayland alone, in weston'"'"'s own window on the X display, clicked as a person would: Qt draws
+    # its own title bar with minimize, maximize and close whatever the window asks for.
+    socket=ozmirel-x11-$$
+    weston --backend=x11-backend.so --socket="$socket" --width=1024 --height=768 --idle-time=0 \
+      >"$XDG_RUNTIME_DIR/weston-x11.log" 2>&1 &
+    weston=$!
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston (X11) did not start: $(tail -n 3 "$XDG_RUNTIME_DIR/weston-x11.log")"
+    timeout 10 xdotool search --sync --class weston >/dev/null || fail "no weston window on the X display"
+    WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 "$PROGRAM" >/dev/null 2>"$log" & pid=$!
+    # The client area'"'"'s place, from the first pixel of the gold buttons'"'"' edge (#7A5A12): 4 px
+    # into the first button, which stands at GX,GY in the client area.
+    origin() {  # origin GX GY: sets x and y
+      local at
+      for _ in $(seq 30); do
+        sleep 0.3
+        at=$(import -window root -depth 8 txt:- 2>/dev/null | grep -m 1 -i "#7A5A12" | cut -d: -f1)
+        [ -n "$at" ] && break
+      done
+      [ -n "$at" ] || fail "no window on weston'"'"'s output"
+      x=$(( ${at%,*} - $1 - 4 )) y=$(( ${at#*,} - $2 ))
+    }
+    click() { xdotool mousemove "$1" "$2" click 1; sleep 1.5; }  # on the screen, as the shots are
+    origin 296 24
+    click $((x + 354)) $((y - 15))  # maximize
+    kill -0 $pid 2>/dev/null || fail "maximize on Wayland ended the program: $(grep -v "^\[" "$log" | tail -n 2)"
+    grep -q "unset_maximized" "$log" || fail "maximize on Wayland was not undone"
+    click $((x + 331)) $((y - 15))  # minimize
+    kill -0 $pid 2>/dev/null || fail "minimize on Wayland ended the program"
+    origin 296 24  # shown again, wherever the compositor puts it
+    echo "desktop wayland: Qt'"'"'s minimize and maximize are undone, and the window stays"
+    click $((x + 336)) $((y + 68))  # О программе
+    grep -q "set_title(\"О программе Ozmirel\")" "$log" || fail "About did not open on Wayland"
+    titled=$(grep -c "set_title(\"Ozmirel 1.3beta\")" "$log")
+    origin 320 168  # About'"'"'s OK, the only gold while it is up
+    click $((x + 385)) $((y - 15))  # About'"'"'s close, which Qt draws
+    kill -0 $pid 2>/dev/null || fail "About'"'"'s close ended the program"
+    (( $(grep -c "set_title(\"Ozmirel 1.3beta\")" "$log") > titled )) || fail "About'"'"'s close did not bring the main window back"
+    echo "desktop wayland: About'"'"'s close acts as OK"
   ' ;;
 *) echo "desktop.sh: unknown check $check" >&2; exit 2 ;;
 esac

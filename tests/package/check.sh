@@ -25,7 +25,7 @@ done_with() {
   fi
 }
 wants() { [[ " $parts " == *" $1 "* ]]; }
-xvfb() { xvfb-run -a -s "-screen 0 1024x768x24" "$@"; }
+xvfb() { "$top/scripts/xvfb-run" -a -s "-screen 0 1024x768x24" "$@"; }
 app_id=org.example.Ozmirel
 icon_sizes=(16 32 48 64 128 256)
 

@@ -19,11 +19,20 @@ named=$(ozm_title_pattern "$title")
 
 case $1 in *wine-run.sh) export ABOUT_MAY_CLOSE=1 ;; esac
 # SMOKE_WM=xfwm4 (inside a D-Bus session) for a window manager that also honours the hints'
-# minimize and maximize functions; openbox grants every window those whatever it asks.
+# minimize and maximize functions; openbox grants every window those whatever it asks, and so
+# does SMOKE_WM=kwin (KWin with its Breeze decoration, also inside a D-Bus session) with minimize.
 wm=
 case ${SMOKE_WM:-openbox} in
   openbox) command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & wm=$!; sleep 1; } ;;
   xfwm4) xfwm4 --compositor=off >/dev/null 2>&1 & wm=$!; sleep 3; export WM_HONOURS_MINIMIZE=1 ;;
+  kwin)
+    command -v kwin_x11 >/dev/null || { echo "smoke: SKIPPED: kwin_x11 is not installed"; exit 0; }
+    KWIN_COMPOSE=N QT_QPA_PLATFORM=xcb kwin_x11 >/dev/null 2>&1 & wm=$!
+    for _ in $(seq 150); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
+    sleep 2 ;;  # its decoration plugin loads after it has taken the screen
   none) export NO_WM=1 ;;
 esac
 

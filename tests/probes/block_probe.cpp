@@ -1,19 +1,15 @@
-// Reads "SIZE" or "hold SIZE" lines; takes the block with the real Linux block source behind
+// Reads "SIZE" or "hold SIZE" lines; takes the block with the system's real block source behind
 // MemBlock, as CleanMemory's first two steps do ("hold": keeps it until the next line), and
 // writes "SIZE<TAB>+" (every page was resident and zero) or "SIZE<TAB>-", flushed.
+#include "block_probe_source.h"
 #include "core/cleanout.h"
-#include "platform/linux/blocks.h"
 #include "probe_io.h"
 
 using namespace ozm;
 
 int main() {
-    platform::MappedBlockSource::Options options;
-    options.worker = OZM_TEST_WORKER;
-    options.verify = true;
-    platform::MappedBlockSource source(options);
-    source.GetReady();
-    MemBlock block(source);
+    const auto source = probe::CheckingBlockSource();
+    MemBlock block(*source);
     return probe::RunLines(
         [&](const std::string& line) {
             const auto f = probe::Fields(line);

@@ -113,4 +113,29 @@ TEST(Contrast, TextOnTheLabelGreyFallsBackToBlackWhereItWouldNotRead) {
 }
 
 }  // namespace
+// Lines and bars under any style: the style's own colour where it stands out at 3:1, else
+// the nearest tenth towards white or black that does.
+TEST(Contrast, WhatIsNotTextStandsOutAtThreeToOne) {
+    const struct {
+        Rgb background, preferred;
+    } cases[] = {
+        {0x353535, 0x404040},  // About's line on a dark window: 1.18:1
+        {0x282828, 0x15539E},  // a dark style's bar fill on its trough
+        {0xE2DEDB, 0x3584E4},  // a light style's bar fill on its trough: 2.8:1
+        {0xEFEFEF, 0x404040},  // the line on a light window: kept
+        {0x777777, 0x777777},  // a mid grey: the far end it takes
+    };
+    for (const auto& c : cases) {
+        const Rgb got = VisibleOn(c.background, c.preferred);
+        EXPECT_GE(ContrastRatio(c.background, got), 3.0) << std::hex << c.background << " " << c.preferred;
+        if (ContrastRatio(c.background, c.preferred) >= 3) {
+            EXPECT_EQ(got, c.preferred);
+        }
+    }
+    // No more than needed: a tenth less would not do.
+    const Rgb line = VisibleOn(0x353535, 0x404040);
+    EXPECT_NE(line, 0xFFFFFFu);
+    EXPECT_GT(Unpack(line).red, 0x40);
+}
+
 }  // namespace ozm

@@ -1,6 +1,8 @@
 #include "designed_controls.h"
 
+#include <QEvent>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
@@ -40,6 +42,59 @@ QWidget* MakeLabel(QWidget* parent, const design::Window& d, const design::Contr
     return label;
 }
 
+Rgb RgbOf(const QColor& c) { return c.rgb() & 0xFFFFFF; }
+
+// The style draws the bar's fill in the highlight colour on a trough of its own making: a
+// half-full bar drawn apart shows both, and where the fill does not stand out from the trough
+// (dark styles, and some light ones) the highlight is made to.
+// Drawn half full in its place, over its window; a style may draw the fill a shade off the
+// highlight, so the drawn fill is looked at again and the highlight taken a tenth further each
+// time until it shows.
+void KeepFillVisible(QProgressBar& bar) {
+    const int value = bar.value();
+    bar.setValue((bar.minimum() + bar.maximum()) / 2);
+    QPalette palette = bar.palette();
+    for (int tries = 0; tries <= 10; ++tries) {
+        bar.setPalette(palette);
+        const QImage drawn = bar.grab().toImage();
+        const int middle = drawn.height() / 2;
+        const Rgb fill = RgbOf(drawn.pixelColor(drawn.width() / 4, middle));
+        const Rgb trough = RgbOf(drawn.pixelColor(drawn.width() * 3 / 4, middle));
+        if (ContrastRatio(fill, trough) >= 3) break;
+        const QColor highlight = palette.color(QPalette::Highlight);
+        QColor next = ToQColor(VisibleOn(trough, RgbOf(highlight)));
+        if (next == highlight) {
+            const QColor end = ToQColor(VisibleOn(trough, trough));  // white or black, whichever shows
+            next = QColor((highlight.red() * 9 + end.red()) / 10, (highlight.green() * 9 + end.green()) / 10,
+                          (highlight.blue() * 9 + end.blue()) / 10);
+        }
+        palette.setColor(QPalette::Highlight, next);
+    }
+    bar.setValue(value);
+}
+
+// The trough's shade follows what lies under it, so the bar is looked at as first shown, in its
+// window, and again whenever the style or its colours change.
+class FillKeeper : public QObject {
+public:
+    explicit FillKeeper(QProgressBar& bar) : QObject(&bar), bar_(bar) { bar.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if ((t == QEvent::Show && !kept_) || ((t == QEvent::StyleChange || t == QEvent::PaletteChange) && !keeping_)) {
+            keeping_ = true;
+            if (t != QEvent::Show) bar_.setPalette(QPalette());  // the style's own, looked at afresh
+            KeepFillVisible(bar_);
+            keeping_ = false;
+            kept_ = true;
+        }
+        return false;
+    }
+
+private:
+    QProgressBar& bar_;
+    bool kept_ = false, keeping_ = false;
+};
+
 QWidget* MakeBar(QWidget* parent) {
     auto* bar = new QProgressBar(parent);
     bar->setRange(0, 100);
@@ -66,7 +121,8 @@ QWidget* MakePicture(QWidget* parent) {
 QWidget* MakeLine(QWidget* parent, const design::Control& c) {
     auto* line = new QWidget(parent);
     line->setGeometry(ToQRect(LinePixels(c.at, kDesignDpi)));
-    Fill(*line, design::kLineColour);
+    // The design's dark grey where it shows on the window, else one that does (dark styles).
+    Fill(*line, VisibleOn(RgbOf(parent->palette().color(QPalette::Window)), design::kLineColour));
     return line;
 }
 
@@ -102,6 +158,7 @@ QWidget* BuildControls(QWidget& window, const design::Window& d,
         QWidget* w = Make(parent, d, c);
         w->setObjectName(c.name);
         if (!SizedByItself(c.kind)) w->setGeometry(ToQRect(Pixels(c.at, kDesignDpi)));
+        if (auto* bar = qobject_cast<QProgressBar*>(w)) new FillKeeper(*bar);
         if (c.kind != design::Kind::label) w->setFont(DesignFont(c.font == design::Font::bold));
         if (c.spokenName) w->setAccessibleName(Text(c.spokenName));
         if (auto* button = qobject_cast<GoldButton*>(w); button && c.command != design::Command::none)

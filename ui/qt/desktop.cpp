@@ -1,5 +1,6 @@
 #include "desktop.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QIcon>
 #include <QIconEngine>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -21,43 +23,61 @@
 namespace ozm::qt {
 namespace {
 
+bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool IsWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 // Places the window at its first showing, then again once the window manager's frame is known,
 // for the frame counts in what lies on the screen. A window manager may frame the window late
-// (one that starts after the program, a busy machine), and no event tells of it, so the frame is
-// polled for ten times a second until the window has kept its place inside a real frame for half
-// a second; after that, moves are the user's own and are left alone. Shown again, the window's
-// frame goes back where it was when hidden; it is fitted whole on its screen again only when
-// the screen, or the screen's size, changes.
-class Fitter : public QObject {
+// (one that starts after the program, a busy machine): the X events that come with a frame (the
+// window reparented into it, the frame's extents stated) place it again, and nothing runs while
+// none comes. Once the window has kept its place inside a real frame for a second, moves are
+// the user's own and are left alone. Shown again, the window's frame goes back where it was
+// when hidden; it is fitted whole on its screen again only when the screen, or the screen's
+// size, changes.
+class Fitter : public QObject, public QAbstractNativeEventFilter {
 public:
     Fitter(QWidget& window, TitleBar bar, QPoint designed)
         : QObject(&window), window_(window), bar_(bar), designed_(designed) {
         window.installEventFilter(this);
-        poll_.setInterval(100);
-        QObject::connect(&poll_, &QTimer::timeout, [this] { Settle(); });
+        settled_.setSingleShot(true);
+        settled_.setInterval(1000);
+        QObject::connect(&settled_, &QTimer::timeout, [this] { placing_ = false; });
+        if (IsX11()) QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~Fitter() override {
+        if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
             case QEvent::Show:
                 x11::WriteHints(window_, bar_ == TitleBar::SystemMenuAndClose);
+                if (IsWayland() && !size_.isValid()) KeepWaylandSize();
                 if (!watching_) WatchScreen();
                 Place(Frame());
-                polls_ = steady_ = 0;
-                poll_.start();
+                StartPlacing();
                 break;
             case QEvent::Move:
+                if (placing_) Settle();
+                break;
             case QEvent::Resize:
-                if (poll_.isActive())
-                    if (const auto frame = Frame()) Place(frame);
+                if (size_.isValid() && window_.size() != size_ && !(window_.windowState() & Qt::WindowMaximized))
+                    QTimer::singleShot(0, &window_, [this] { window_.resize(size_); });
+                if (placing_) Settle();
                 break;
             case QEvent::Hide:
-                poll_.stop();
+                placing_ = false;
+                settled_.stop();
                 KeepFramePlace(false);
                 break;
             default: break;
         }
         return false;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (placing_ && type == "xcb_generic_event_t" && x11::BringsFrame(message, window_)) Settle();
+        return false;  // Qt sees every event too
     }
 
 private:
@@ -83,11 +103,10 @@ private:
         watching_ = true;
         const auto refit = [this] {
             // Still being placed the first time, it stays held to its designed place.
-            if (frameAt_ || !poll_.isActive()) KeepFramePlace(true);
+            if (frameAt_ || !placing_) KeepFramePlace(true);
             if (!window_.isVisible()) return;  // fitted at the next showing
             Place(Frame());
-            polls_ = steady_ = 0;
-            poll_.start();
+            StartPlacing();
         };
         const auto watch = [this, refit](QScreen* screen) {
             QObject::disconnect(screenSize_);
@@ -98,6 +117,26 @@ private:
             refit();
         });
         watch(handle->screen());
+    }
+
+    // Qt's Wayland title bar offers maximize whatever the window asks, and a window of fixed
+    // size that a compositor maximizes breaks the protocol and is ended: there it may take any
+    // size, and is given back its own at once. Minimized, a window may have no way back on a
+    // compositor without a task bar (Wayland has no request to bring it back): it is mapped
+    // afresh.
+    void KeepWaylandSize() {
+        size_ = window_.size();
+        window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        QObject::connect(window_.windowHandle(), &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+            if (state != Qt::WindowMinimized && state != Qt::WindowMaximized) return;
+            QTimer::singleShot(0, &window_, [this, state] {
+                window_.setWindowState(Qt::WindowNoState);
+                if (state == Qt::WindowMinimized) {
+                    window_.hide();
+                    window_.show();
+                }
+            });
+        });
     }
 
     // Moves the window to where it is held in `frame`; false if it is there.
@@ -118,16 +157,22 @@ private:
         return true;
     }
 
-    void Settle() {
-        // With no window manager at all there is never a frame: a minute is enough to wait for one.
-        if (++polls_ >= kMostPolls) poll_.stop();
-        const auto frame = Frame();
-        if (!frame) return;
-        steady_ = Place(frame) ? 0 : steady_ + 1;
-        if (steady_ >= kSteadyPolls) poll_.stop();
+    // Until a real frame has come and the window has kept its place in it for a while; counted
+    // from the window's mapping, as a frame seen before it may be the last mapping's.
+    void StartPlacing() {
+        placing_ = true;
+        settled_.stop();
+        if (!IsX11()) Settle();
     }
 
-    static constexpr int kSteadyPolls = 5, kMostPolls = 600;
+    // In a real frame: placed there, and left alone once it has stayed put for a while.
+    void Settle() {
+        const auto frame = Frame();
+        if (!frame) return;
+        Place(frame);
+        settled_.start();
+    }
+
     // The window manager's frame as last seen, by any window: a window not yet mapped has none.
     static inline FrameMargins lastSeen_{0, 0, 0, 0};
     QWidget& window_;
@@ -137,8 +182,9 @@ private:
     bool fit_ = true;
     bool watching_ = false;
     QMetaObject::Connection screenSize_;
-    QTimer poll_;
-    int polls_ = 0, steady_ = 0;
+    QTimer settled_;
+    bool placing_ = false;
+    QSize size_;  // a Wayland client's own size, kept by hand
 };
 
 // An icon with no images: the window then carries none, not the program's.
@@ -150,11 +196,39 @@ public:
     bool isNull() override { return false; }  // else the program's icon stands in
 };
 
+// A bar's value for screen readers, read-only: nothing they do changes it. (Qt's AT-SPI bridge
+// lists Increase and Decrease on anything with a value, whatever the interface says.)
+class ReadOnlyBar : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ReadOnlyBar(QProgressBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Value ? Bar()->text() : QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        return s;
+    }
+    QVariant currentValue() const override { return Bar()->value(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return Bar()->maximum(); }
+    QVariant minimumValue() const override { return Bar()->minimum(); }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    QProgressBar* Bar() const { return static_cast<QProgressBar*>(widget()); }
+};
+
 QAccessibleInterface* WindowRole(const QString& key, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
     if (key == QLatin1String("ozm::qt::Form1")) return new QAccessibleWidget(widget, QAccessible::Window);
     if (key == QLatin1String("ozm::qt::Form2")) return new QAccessibleWidget(widget, QAccessible::Dialog);
+    if (auto* bar = qobject_cast<QProgressBar*>(object)) return new ReadOnlyBar(bar);
     return nullptr;
 }
 

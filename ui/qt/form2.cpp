@@ -1,6 +1,7 @@
 #include "form2.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 #include "designed_controls.h"
 #include "desktop.h"
@@ -20,6 +21,14 @@ Form2::Form2() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::Win
 void Form2::closeEvent(QCloseEvent* event) {
     event->accept();
     emit Closed();
+}
+
+void Form2::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        emit Command(design::Command::ok);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace ozm::qt

@@ -18,6 +18,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape acts as OK.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace ozm::qt

@@ -1,5 +1,6 @@
 #include "gold_button.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +20,15 @@ GoldButton::GoldButton(const QString& caption, QWidget* parent) : QAbstractButto
 QSize GoldButton::sizeHint() const {
     const QSize caption = fontMetrics().size(Qt::TextSingleLine, text());
     return {caption.width() + 16, caption.height() + 10};
+}
+
+void GoldButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !event->isAutoRepeat() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void GoldButton::paintEvent(QPaintEvent*) {

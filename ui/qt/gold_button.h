@@ -5,7 +5,7 @@ namespace ozm::qt {
 
 // The skinned push button of both windows: a painted gold face with hover, pressed and
 // focus states and the caption centred. Clicks come from the mouse and from Space, as with
-// any QAbstractButton; Enter is not bound, so no window gets a default button.
+// any QAbstractButton, and from Enter while it has the focus; no window has a default button.
 class GoldButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -14,6 +14,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace ozm::qt

@@ -34,6 +34,17 @@ constexpr std::uint32_t kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16;
 
 }  // namespace
 
+bool BringsFrame(const void* message, QWidget& window) {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    switch (event->response_type & ~0x80) {
+        case XCB_MAP_NOTIFY: return reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == id;
+        case XCB_REPARENT_NOTIFY: return reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == id;
+        case XCB_PROPERTY_NOTIFY: return reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == id;
+        default: return false;
+    }
+}
+
 bool Reachable(const char* display) {
     xcb_connection_t* c = xcb_connect(display, nullptr);
     const bool reachable = c && !xcb_connection_has_error(c);

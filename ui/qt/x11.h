@@ -21,6 +21,11 @@ void WriteHints(QWidget& window, bool systemMenu);
 // The frame as the window manager itself states it (_NET_FRAME_EXTENTS), in the window's units.
 std::optional<FrameMargins> StatedFrame(QWidget& window);
 
+// Whether `event` (an xcb event as Qt's native event filter gives it) is one that comes with
+// the window manager's frame for `window`: the window mapped, reparented into a frame, or a
+// property of it changed (the frame's extents stated).
+bool BringsFrame(const void* event, QWidget& window);
+
 // Writes the queued requests (a bell) to the server now; it delivers no events, so no handler
 // of ours runs meanwhile.
 void Flush();

@@ -180,9 +180,28 @@ void DesignedControls::PaintLines(HDC dc) const {
 
 bool DesignedControls::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     switch (msg) {
-        case WM_COMMAND:
-            if (const design::Control* row = RowOf(LOWORD(wp)); row && HIWORD(wp) == BN_CLICKED)
+        case WM_COMMAND: {
+            // Enter, which the dialog keyboard sends as IDOK where no button is the default:
+            // the focused button is pressed, as Space presses it.
+            const design::Control* row = RowOf(LOWORD(wp) == IDOK ? ::GetDlgCtrlID(::GetFocus()) : LOWORD(wp));
+            if (row && row->kind == design::Kind::button && (HIWORD(wp) == BN_CLICKED || LOWORD(wp) == IDOK) &&
+                ::GetParent(Handle(*row)) == window_)
                 onCommand_(row->command);
+            // Escape: a window with an OK button takes it as OK.
+            if (LOWORD(wp) == IDCANCEL)
+                for (const design::Control& c : d_)
+                    if (c.kind == design::Kind::button && c.command == design::Command::ok) onCommand_(c.command);
+            result = 0;
+            return true;
+        }
+        case WM_SYSCOLORCHANGE:
+        case WM_SETTINGCHANGE:
+            // New colours or high contrast: the common controls are told, and everything is
+            // drawn again with the text colours chosen anew.
+            if (msg == WM_SYSCOLORCHANGE)
+                for (HWND child = ::GetWindow(window_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+                    ::SendMessageW(child, WM_SYSCOLORCHANGE, wp, lp);
+            ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
             result = 0;
             return true;
         case WM_DRAWITEM:

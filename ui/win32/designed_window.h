@@ -1,6 +1,7 @@
 #pragma once
 // What both windows do alike: made from their design at the screen's dpi, placed whole on the
-// screen, their controls laid out again at a new dpi, the focus kept as a dialog keeps it.
+// screen and kept so when the display changes, their controls laid out again at a new dpi, the
+// focus kept as a dialog keeps it.
 #include <windows.h>
 
 #include <string>
@@ -47,6 +48,10 @@ protected:
                 return false;
             case WM_ACTIVATE:
                 focus_.OnActivate(this->hwnd_, wp, designed_.First());
+                result = 0;
+                return true;
+            case WM_DISPLAYCHANGE:
+                KeepWhole(this->hwnd_, ClientSize());
                 result = 0;
                 return true;
             case WM_DPICHANGED:

@@ -6,7 +6,27 @@
 namespace ozm::win32 {
 namespace {
 
-HFONT Create(const wchar_t* face, int dpi, bool bold) {
+// The font really got that face, in Cyrillic, at the height asked for: exactly for a bitmap
+// face, whose sizes are few; an outline face may round its em a pixel either way.
+bool Matches(HFONT font, const wchar_t* face, int dpi) {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    if (!dc) return false;
+    HGDIOBJ old = ::SelectObject(dc, font);
+    wchar_t got[LF_FACESIZE] = {};
+    ::GetTextFaceW(dc, LF_FACESIZE, got);
+    TEXTMETRICW tm{};
+    ::GetTextMetricsW(dc, &tm);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    const int em = ::MulDiv(825, dpi, 7200);
+    const int off = tm.tmHeight - tm.tmInternalLeading - em;
+    const int slack = tm.tmPitchAndFamily & TMPF_VECTOR ? 1 : 0;
+    return _wcsicmp(got, face) == 0 && tm.tmCharSet == RUSSIAN_CHARSET && off >= -slack && off <= slack;
+}
+
+}  // namespace
+
+HFONT MakeFont(const wchar_t* face, int dpi, bool bold) {
     LOGFONTW lf{};
     lf.lfHeight = -::MulDiv(825, dpi, 7200);  // 8.25 pt: -11 px at 96 dpi
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
@@ -19,37 +39,52 @@ HFONT Create(const wchar_t* face, int dpi, bool bold) {
     return ::CreateFontIndirectW(&lf);
 }
 
-// The font really got that face, in Cyrillic, at the height asked for.
-bool Matches(HFONT font, const wchar_t* face, int dpi) {
+int InkOf(HFONT font, const wchar_t* text) {
+    const int len = static_cast<int>(std::wcslen(text));
     HDC dc = ::CreateCompatibleDC(nullptr);
-    if (!dc) return false;
-    HGDIOBJ old = ::SelectObject(dc, font);
-    wchar_t got[LF_FACESIZE] = {};
-    ::GetTextFaceW(dc, LF_FACESIZE, got);
-    TEXTMETRICW tm{};
-    ::GetTextMetricsW(dc, &tm);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    const int em = ::MulDiv(825, dpi, 7200);
-    return _wcsicmp(got, face) == 0 && tm.tmCharSet == RUSSIAN_CHARSET &&
-           tm.tmHeight - tm.tmInternalLeading == em;
-}
-
-}  // namespace
-
-HFONT MakeFont(int dpi, bool bold) {
-    for (const wchar_t* face : {L"MS Sans Serif", L"Microsoft Sans Serif", L"Tahoma"}) {
-        HFONT font = Create(face, dpi, bold);
-        if (font && Matches(font, face, dpi)) return font;
-        if (font) ::DeleteObject(font);
+    if (!dc) return 0;
+    HGDIOBJ oldFont = ::SelectObject(dc, font);
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text, len, &extent);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = extent.cx + 8;
+    bi.bmiHeader.biHeight = -(extent.cy + 8);  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    long ink = 0;
+    if (bitmap && bits) {
+        HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
+        RECT all{0, 0, bi.bmiHeader.biWidth, -bi.bmiHeader.biHeight};
+        ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, RGB(0, 0, 0));
+        ::TextOutW(dc, 4, 4, text, len);
+        ::GdiFlush();
+        const auto* pixel = static_cast<const DWORD*>(bits);
+        for (long i = 0, n = long{all.right} * all.bottom; i < n; ++i) ink += 255 - (pixel[i] & 0xFF);
+        ::SelectObject(dc, oldBitmap);
+        ::DeleteObject(bitmap);
     }
-    return Create(L"MS Sans Serif", dpi, bold);
+    ::SelectObject(dc, oldFont);
+    ::DeleteDC(dc);
+    return static_cast<int>(ink / 255);
 }
 
 void WindowFonts::Make(int dpi) {
     Free();
-    regular_ = MakeFont(dpi, false);
-    bold_ = MakeFont(dpi, true);
+    for (const wchar_t* face : {L"MS Sans Serif", L"Microsoft Sans Serif", L"Tahoma", L"Nimbus Sans"}) {
+        regular_ = MakeFont(face, dpi, false);
+        bold_ = MakeFont(face, dpi, true);
+        if (regular_ && bold_ && Matches(regular_, face, dpi) && Matches(bold_, face, dpi) &&
+            InkOf(bold_, kInkSample) >= kBoldInk * InkOf(regular_, kInkSample))
+            return;
+        Free();
+    }
+    regular_ = MakeFont(L"MS Sans Serif", dpi, false);
+    bold_ = MakeFont(L"MS Sans Serif", dpi, true);
 }
 
 void WindowFonts::Free() {

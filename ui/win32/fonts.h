@@ -4,11 +4,16 @@
 namespace ozm::win32 {
 
 // "MS Sans Serif" 8.25 pt with the Cyrillic character set (204), regular or bold, at dpi.
-// Where that face cannot show Cyrillic at this size (it is a bitmap font, missing or Latin
-// only on many systems), "Microsoft Sans Serif", then "Tahoma", then the mapper's own choice.
-HFONT MakeFont(int dpi, bool bold);
+HFONT MakeFont(const wchar_t* face, int dpi, bool bold);
 
-// Owns a regular and a bold font for one window at its dpi.
+// How much ink the text leaves in this font: the sum of its pixels' darkness, in whole pixels.
+int InkOf(HFONT font, const wchar_t* text);
+
+// Owns a regular and a bold font for one window at its dpi, of one face: "MS Sans Serif" where
+// it can show Cyrillic at this size (it is a bitmap font, missing or Latin only on many
+// systems), else "Microsoft Sans Serif", "Tahoma", "Nimbus Sans", else the mapper's own choice.
+// A face counts only where its bold is drawn bold: some substitutes have no Cyrillic in their
+// bold, and the system then draws the regular glyphs while the font says it is bold.
 class WindowFonts {
 public:
     WindowFonts() = default;
@@ -25,5 +30,11 @@ private:
     HFONT regular_ = nullptr;
     HFONT bold_ = nullptr;
 };
+
+// Bold drawn at least this much heavier than regular counts as bold (a real bold face or the
+// system's emboldening gives 1.4 to 1.7; the regular glyphs standing in give 1.0).
+inline constexpr double kBoldInk = 1.25;
+// The Cyrillic the ink is measured on: "Всего".
+inline constexpr wchar_t kInkSample[] = L"\x0412\x0441\x0435\x0433\x043E";
 
 }  // namespace ozm::win32

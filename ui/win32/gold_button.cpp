@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "designed_controls.h"
 #include "utf16.h"
 
 namespace ozm::win32 {
@@ -62,7 +63,11 @@ void PaintGoldButton(HDC dc, const RECT& rc, UINT state, const std::wstring& cap
     if (pressed) ::OffsetRect(&textRect, 1, 1);
     HGDIOBJ oldFont = font ? ::SelectObject(dc, font) : nullptr;
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, ::GetSysColor((state & ODS_DISABLED) ? COLOR_BTNSHADOW : COLOR_BTNTEXT));
+    // The system's text colour where it reads on the whole gradient, else black; disabled, the
+    // shadow colour, meant not to stand out.
+    const Rgb text = ToRgb(::GetSysColor(COLOR_BTNTEXT));
+    ::SetTextColor(dc, (state & ODS_DISABLED) ? ::GetSysColor(COLOR_BTNSHADOW)
+                                              : ToColorRef(ReadableOn(ToRgb(kGoldDeep), ReadableOn(ToRgb(kGoldLight), text))));
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (oldFont) ::SelectObject(dc, oldFont);

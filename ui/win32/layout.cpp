@@ -55,9 +55,13 @@ void PlaceClientArea(HWND hwnd, POINT designed, SIZE client) {
 void FollowDpiChange(HWND hwnd, const RECT& suggested, SIZE client) {
     ::SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    KeepWhole(hwnd, client);
+}
+
+void KeepWhole(HWND hwnd, SIZE client) {
     POINT origin{0, 0};
     ::ClientToScreen(hwnd, &origin);
-    PutClientArea(hwnd, origin, client);
+    PlaceClientArea(hwnd, origin, client);
 }
 
 }  // namespace ozm::win32

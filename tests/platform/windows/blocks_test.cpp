@@ -113,18 +113,74 @@ TEST(VirtualBlockSource, ReleaseGivesTheAddressRangeBack) {
     EXPECT_EQ(mbi.State, static_cast<DWORD>(MEM_FREE));
 }
 
-TEST(VirtualBlockSource, RefusesWhatCannotBeCommitted) {
-    auto source = MakeBlockSource();
-    // A 32-bit process has 2 GB of address space in all, its own code included, so the block
-    // of the largest amount whose product fits can never be had in one piece.
-    for (std::size_t size : {std::size_t{2147483413}, std::size_t{0}}) {
-        SCOPED_TRACE(size);
-        EXPECT_FALSE(source->Take(size).has_value());
+// Each piece of a block as Take must leave it, and the pieces together exactly the block.
+void ExpectResidentZeroPieces(const VirtualBlockSource& source, const Block& block) {
+    const auto pieces = source.Pieces(block);
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces.front().data, block.data);
+    std::size_t sum = 0;
+    for (const Piece& piece : pieces) {
+        ExpectResidentZeroBlock(Block{piece.data, piece.size}, piece.size, source.PageSize());
+        sum += piece.size;
     }
-    // A refusal leaves nothing behind: the source goes on giving blocks.
-    const auto after = source->Take(1212001);
+    EXPECT_EQ(sum, block.size);
+}
+
+// Wine hands out the top of a large-address-aware process's space from a reservation of its
+// own and gives a released piece back to it: released means no longer committed.
+void ExpectReleased(const std::vector<Piece>& pieces) {
+    for (const Piece& piece : pieces) {
+        MEMORY_BASIC_INFORMATION mbi{};
+        ASSERT_NE(::VirtualQuery(piece.data, &mbi, sizeof mbi), 0u);
+        EXPECT_NE(mbi.State, static_cast<DWORD>(MEM_COMMIT)) << piece.data;
+    }
+}
+
+TEST(VirtualBlockSource, TakesABlockInPiecesAndReleasesThemTogether) {
+    const std::size_t page = VirtualBlockSource().PageSize();
+    VirtualBlockSource source({2, 16 * page, 1024 * 1024});
+    const std::size_t size = 5 * 1024 * 1024 + 3;
+    const auto block = source.Take(size);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(source.Pieces(*block).size(), 6u);
+    ExpectResidentZeroPieces(source, *block);
+    const auto pieces = source.Pieces(*block);
+    source.Release(*block);
+    ExpectReleased(pieces);
+    EXPECT_TRUE(source.Pieces(*block).empty());
+}
+
+// The largest amount's block is more than any one free stretch of a 32-bit address space.
+TEST(VirtualBlockSource, GrantsTheLargestBlockWhereTheMachineHasTheMemory) {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    ASSERT_TRUE(::GlobalMemoryStatusEx(&status));
+    if (status.ullAvailPhys < (std::uint64_t{5} << 29))
+        GTEST_SKIP() << "needs 2.5 GB of free memory, the machine has " << (status.ullAvailPhys >> 20) << " MB";
+    VirtualBlockSource source;
+    const std::size_t size = 2147483413;
+    ASSERT_GT(size, LargestFreeStretch().size);
+    const auto block = source.Take(size);
+    ASSERT_TRUE(block.has_value());
+    ExpectResidentZeroPieces(source, *block);
+    const auto pieces = source.Pieces(*block);
+    source.Release(*block);
+    ExpectReleased(pieces);
+}
+
+TEST(VirtualBlockSource, RefusesWhatCannotBeHad) {
+    VirtualBlockSource source;
+    const Piece before = LargestFreeStretch();
+    // More than the address space has free, whatever the pieces, and nothing at all.
+    for (std::size_t size : {std::size_t{0xFFFFF000u}, std::size_t{0}}) {
+        SCOPED_TRACE(size);
+        EXPECT_FALSE(source.Take(size).has_value());
+    }
+    // A refusal leaves nothing behind: every piece taken on the way is free again.
+    EXPECT_EQ(LargestFreeStretch().size, before.size);
+    const auto after = source.Take(1212001);
     ASSERT_TRUE(after.has_value());
-    source->Release(*after);
+    source.Release(*after);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ private slots:
     void SkinShowsState();
 };
 
-enum class Gesture { MouseClick, PressInsideReleaseOutside, PressOutside, Space, Enter, RightClick };
+enum class Gesture { MouseClick, PressInsideReleaseOutside, PressOutside, Space, Enter, KeypadEnter, CtrlEnter, RightClick };
 Q_DECLARE_METATYPE(Gesture)
 
 void GoldButtonTest::Clicks_data() {
@@ -23,7 +23,9 @@ void GoldButtonTest::Clicks_data() {
     QTest::newRow("released outside") << Gesture::PressInsideReleaseOutside << 0;
     QTest::newRow("pressed outside") << Gesture::PressOutside << 0;
     QTest::newRow("space") << Gesture::Space << 1;
-    QTest::newRow("enter is not bound") << Gesture::Enter << 0;
+    QTest::newRow("enter") << Gesture::Enter << 1;
+    QTest::newRow("keypad enter") << Gesture::KeypadEnter << 1;
+    QTest::newRow("ctrl+enter is not the button's") << Gesture::CtrlEnter << 0;
     QTest::newRow("right button") << Gesture::RightClick << 0;
 }
 
@@ -48,6 +50,8 @@ void GoldButtonTest::Clicks() {
         case Gesture::PressOutside: QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(-5, -5)); break;
         case Gesture::Space: QTest::keyClick(button, Qt::Key_Space); break;
         case Gesture::Enter: QTest::keyClick(button, Qt::Key_Return); break;
+        case Gesture::KeypadEnter: QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier); break;
+        case Gesture::CtrlEnter: QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier); break;
         case Gesture::RightClick: QTest::mouseClick(button, Qt::RightButton, {}, inside); break;
     }
     QCOMPARE(clicked.count(), clicks);

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QtTest>
 #include <memory>
 
@@ -14,6 +16,7 @@
 #include "slider_helpers.h"
 #include "tests/support/fakes.h"
 #include "ui/qt/click_slider.h"
+#include "ui/desktop_rules.h"
 #include "ui/qt/gold_button.h"
 
 using namespace ozm;
@@ -83,6 +86,10 @@ private slots:
     void AboutTwiceIsFreshEachTime();
     void ClosingAboutActsAsOk();
     void ClickingTheAboutTextsDoesNothing();
+    void EnterPressesTheFocusedButtonEscapeInAboutActsAsOk();
+    void ATickRepaintsOnlyWhatChanged();
+    void LinesAndBarsStandOutUnderEachStyle_data();
+    void LinesAndBarsStandOutUnderEachStyle();
     void ExitCleansBeepsThenEnds_data();
     void ExitCleansBeepsThenEnds();
     void ClosingTheMainWindowEndsWithNoCleanOut();
@@ -297,10 +304,109 @@ void ProgramTest::ClickingTheAboutTextsDoesNothing() {
         QTest::mouseClick(w, Qt::LeftButton);
     }
     QTest::keyClick(about, Qt::Key_Return);  // no default button
-    QTest::keyClick(about, Qt::Key_Escape);  // no cancel button
     QCOMPARE(rig.program->About(), about);
     QVERIFY(about->isVisible());
     QVERIFY(!rig.Main().isVisible());
+}
+
+void ProgramTest::EnterPressesTheFocusedButtonEscapeInAboutActsAsOk() {
+    Rig rig;
+    rig.Start();
+    qt::Form1& main = rig.Main();
+    // Escape in the main window, and Enter on the slider, do nothing.
+    QTest::keyClick(&main, Qt::Key_Escape);
+    QTest::keyClick(main.Slider(), Qt::Key_Return);
+    QCOMPARE(rig.program->About(), nullptr);
+    QCOMPARE(rig.blocks.Takes().size(), 0u);
+    // Enter on О программе opens About; Enter on its OK, and Escape, each act as OK.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        auto* command2 = Named<ozm::qt::GoldButton>(main, "Command2");
+        command2->setFocus();
+        QTest::keyClick(command2, Qt::Key_Enter, Qt::KeypadModifier);
+        QPointer<qt::Form2> about = rig.program->About();
+        QVERIFY(about);
+        QVERIFY(!main.isVisible());
+        auto* ok = Named<ozm::qt::GoldButton>(*about, "GoldButton1");
+        ok->setFocus();
+        QTest::keyClick(ok, key);
+        QCOMPARE(rig.program->About(), nullptr);
+        QVERIFY(main.isVisible());
+    }
+    // Enter on Почистить cleans out.
+    QTest::keyClick(Named<ozm::qt::GoldButton>(main, "Command1"), Qt::Key_Return);
+    QCOMPARE(rig.blocks.Takes().size(), 2u);
+}
+
+// Counts the paints of every widget in a window.
+struct Paints : QObject {
+    QMap<QString, int> counts;
+    explicit Paints(QWidget& window) {
+        window.installEventFilter(this);
+        for (QWidget* w : window.findChildren<QWidget*>()) w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++counts[o->objectName().isEmpty() ? o->metaObject()->className() : o->objectName()];
+        return false;
+    }
+};
+
+// As most seconds go: a little more memory free. The tick repaints the two captions that
+// changed and nothing else; with nothing changed, nothing at all.
+void ProgramTest::ATickRepaintsOnlyWhatChanged() {
+    Rig rig;
+    rig.Start();
+    qt::Form1& main = rig.Main();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    rig.Main().Timer1->stop();
+    QApplication::processEvents();
+    Paints paints(main);
+    rig.memory.avail -= 8192;
+    rig.Tick();
+    QApplication::processEvents();
+    QCOMPARE(QStringList(paints.counts.keys()), QStringList({"L1", "L2"}));
+    paints.counts.clear();
+    rig.Tick();
+    QApplication::processEvents();
+    QCOMPARE(QStringList(paints.counts.keys()), QStringList());
+}
+
+void ProgramTest::LinesAndBarsStandOutUnderEachStyle_data() {
+    QTest::addColumn<QString>("style");
+    for (const char* style : {"Adwaita-Dark", "Adwaita", "Fusion"}) QTest::newRow(style) << style;
+}
+
+// About's lines against its window, and each bar's fill against its trough as the style draws
+// them, at 3:1 or better.
+void ProgramTest::LinesAndBarsStandOutUnderEachStyle() {
+    QFETCH(QString, style);
+    if (!QStyleFactory::keys().contains(style, Qt::CaseInsensitive))
+        QSKIP(qPrintable(style + " is not installed (adwaita-qt6 has the Adwaita styles)"));
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(style);
+    const QPalette palette = QApplication::palette();
+    Rig rig;
+    rig.Start();
+    for (QProgressBar* bar : {rig.Main().FigureBar(ozm::Bar::prbar), rig.Main().FigureBar(ozm::Bar::prbar2)}) {
+        bar->setValue(50);
+        const QImage drawn = bar->grab().toImage();
+        const auto at = [&](double x) { return drawn.pixelColor(int(drawn.width() * x), drawn.height() / 2).rgb() & 0xFFFFFF; };
+        const double ratio = ContrastRatio(at(0.25), at(0.75));
+        QVERIFY2(ratio >= 3, qPrintable(QString("%1: fill on trough %2:1").arg(bar->objectName()).arg(ratio)));
+    }
+    QTest::mouseClick(Named<ozm::qt::GoldButton>(rig.Main(), "Command2"), Qt::LeftButton);
+    qt::Form2* about = rig.program->About();
+    QVERIFY(about);
+    const QImage shown = about->grab().toImage();
+    for (const char* name : {"Line1_0", "Line1_1"}) {
+        const QRect line = Named(*about, name)->geometry();
+        const auto line_ = shown.pixelColor(line.center()).rgb() & 0xFFFFFF;
+        const auto ground = shown.pixelColor(line.center() + QPoint(0, 3)).rgb() & 0xFFFFFF;
+        const double ratio = ContrastRatio(line_, ground);
+        QVERIFY2(ratio >= 3, qPrintable(QString("%1 on its window %2:1").arg(name).arg(ratio)));
+    }
+    rig.program.reset();
+    QApplication::setStyle(before);
+    QApplication::setPalette(palette);
 }
 
 void ProgramTest::ExitCleansBeepsThenEnds_data() {
@@ -398,6 +504,18 @@ void ProgramTest::ScreenReaderReadsFiguresAndReachesCommands() {
     rig.memory.load = 30;
     rig.Tick();
     QCOMPARE(QAccessible::queryAccessibleInterface(main.FigureBar(ozm::Bar::prbar))->valueInterface()->currentValue().toInt(), 30);
+    // The bars' values are theirs to show, not a screen reader's to set: read-only, with no
+    // action of their own.
+    for (QProgressBar* bar : {main.FigureBar(ozm::Bar::prbar), main.FigureBar(ozm::Bar::prbar2)}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(a->state().readOnly);
+        QVERIFY(!a->actionInterface() || a->actionInterface()->actionNames().isEmpty());
+        const int before = bar->value();
+        a->valueInterface()->setCurrentValue(before + 10);
+        QCOMPARE(bar->value(), before);
+        QCOMPARE(a->valueInterface()->minimumValue().toInt(), 0);
+        QCOMPARE(a->valueInterface()->maximumValue().toInt(), 100);
+    }
 
     for (qt::GoldButton* b : {Named<ozm::qt::GoldButton>(main, "Command1"), Named<ozm::qt::GoldButton>(main, "Command2"), Named<ozm::qt::GoldButton>(main, "Command3")}) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);

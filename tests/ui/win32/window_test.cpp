@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cwchar>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +20,10 @@
 #include "import_swap.h"
 #include "tests/support/designed_places.h"
 #include "tests/support/fakes.h"
+#include "ui/desktop_rules.h"
 #include "ui/version.h"
+#include "ui/win32/designed_controls.h"
+#include "ui/win32/fonts.h"
 #include "ui/win32/program.h"
 
 namespace ozm::win32 {
@@ -212,31 +217,49 @@ TEST_F(Win32Program, ControlsStandWhereDesigned) {
     EXPECT_EQ(logo.bmHeight, 152);
 }
 
-// Measured in each label's own font: the widest captions the refresh writes fit their labels,
-// at the screen's dpi and at 120 and 144.
-TEST_F(Win32Program, LongestFiguresFitTheirLabels) {
+// Both windows moved to a screen of this dpi, as the system tells them.
+void MoveToDpi(HWND window, int dpi) {
+    RECT suggested{};
+    ::GetWindowRect(window, &suggested);
+    ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+HFONT FontOf(HWND w) { return reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)); }
+
+// Measured in each label's own font: the widest captions the refresh writes, and About's
+// texts, fit their labels at the screen's dpi and at 120, 144 and 192.
+TEST_F(Win32Program, LongestTextsFitTheirLabelsAtEveryDpi) {
+    Click(Control("Command2"));
+    ASSERT_NE(About(), nullptr);
     const struct {
-        const char* id;
+        bool about;
+        const char* name;
         const wchar_t* text;
     } longest[] = {
-        {"L1", L"Использовано: 2097151 Кб. (   100%)."},
-        {"L2", L"Свободно:  2 097 152 Кб. ( 99% )."},
-        {"L3", L"Всего:  2 097 152 Кб."},
-        {"L4", L" Почистить: 2077152"},
+        {false, "L1", L"Использовано: 2097151 Кб. (   100%)."},
+        {false, "L2", L"Свободно:  2 097 152 Кб. ( 99% )."},
+        {false, "L3", L"Всего:  2 097 152 Кб."},
+        {false, "L4", L" Почистить: 2077152"},
+        {true, "Label1", L"Идея и разработка:"},
+        {true, "Label2", L"Ozmirel project"},
+        {true, "Label3", L"ozmirel@example.org"},
+        {true, "Label4", L"Мой e-mail:"},
+        {true, "Label5", L"Сайт программы:"},
+        {true, "Label6", L"<UnderConstruction>"},
+        {true, "Label7", L"Январь 2003 год."},
     };
-    for (int dpi : {0, 120, 144}) {
+    for (int dpi : {0, 120, 144, 192}) {
         if (dpi) {
-            RECT suggested{};
-            ::GetWindowRect(Main(), &suggested);
-            ::SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+            MoveToDpi(Main(), dpi);
+            MoveToDpi(About(), dpi);
         }
         for (const auto& c : longest) {
-            SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << c.id);
-            HWND w = Control(c.id);
+            SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << c.name);
+            HWND w = c.about ? AboutControl(c.name) : Control(c.name);
             RECT r{};
             ::GetClientRect(w, &r);
             HDC dc = ::GetDC(w);
-            HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)));
+            HGDIOBJ old = ::SelectObject(dc, FontOf(w));
             SIZE extent{};
             ::GetTextExtentPoint32W(dc, c.text, static_cast<int>(std::wcslen(c.text)), &extent);
             ::SelectObject(dc, old);
@@ -244,6 +267,131 @@ TEST_F(Win32Program, LongestFiguresFitTheirLabels) {
             EXPECT_LE(extent.cx, r.right) << "px of text in a label of " << r.right;
         }
     }
+}
+
+// Bold as drawn, not as asked for: each bold caption's text leaves clearly more ink in its
+// font than in the window's regular one, in Cyrillic, at every dpi.
+TEST_F(Win32Program, BoldCaptionsDrawBoldAtEveryDpi) {
+    Click(Control("Command2"));
+    ASSERT_NE(About(), nullptr);
+    const struct {
+        bool about;
+        const char* name;
+        const wchar_t* text;
+    } bold[] = {
+        {false, "L3", L"Всего:  2 097 152 Кб."},
+        {false, "L4", L" Почистить: 64000"},
+        {true, "Label1", L"Идея и разработка:"},
+        {true, "Label4", L"Мой e-mail:"},
+        {true, "Label5", L"Сайт программы:"},
+    };
+    for (int dpi : {0, 120, 144, 192}) {
+        if (dpi) {
+            MoveToDpi(Main(), dpi);
+            MoveToDpi(About(), dpi);
+        }
+        for (const auto& c : bold) {
+            SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << c.name);
+            HWND w = c.about ? AboutControl(c.name) : Control(c.name);
+            HFONT regular = FontOf(c.about ? AboutControl("Label2") : Control("L1"));
+            const int heavy = InkOf(FontOf(w), c.text), light = InkOf(regular, c.text);
+            EXPECT_GE(heavy, kBoldInk * light) << "ink bold " << heavy << ", regular " << light;
+            HDC dc = ::CreateCompatibleDC(nullptr);
+            HGDIOBJ old = ::SelectObject(dc, FontOf(w));
+            TEXTMETRICW tm{};
+            ::GetTextMetricsW(dc, &tm);
+            ::SelectObject(dc, old);
+            ::DeleteDC(dc);
+            EXPECT_EQ(tm.tmCharSet, RUSSIAN_CHARSET);
+            EXPECT_EQ(tm.tmWeight, FW_BOLD);
+        }
+    }
+}
+
+// The framed window lies whole on the work area of its monitor.
+void ExpectWhole(HWND window, const char* name) {
+    RECT framed{};
+    ::GetWindowRect(window, &framed);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    POINT client{0, 0};
+    ::ClientToScreen(window, &client);
+    const testing::Message where = testing::Message()
+        << name << " framed at " << framed.left << "," << framed.top << " to " << framed.right << ","
+        << framed.bottom << " (client area at " << client.x << "," << client.y << ") on a work area to "
+        << work.right << "," << work.bottom << " at " << Dpi() << " dpi";
+    EXPECT_TRUE(framed.left >= work.left && framed.top >= work.top && framed.right <= work.right &&
+                framed.bottom <= work.bottom) << where;
+    std::printf("%s\n", where.GetString().c_str());
+}
+
+// However dense and small the screen, both windows come up whole on it, and come back whole
+// when the display changes under them.
+TEST_F(Win32Program, BothWindowsLieWholeOnTheScreen) {
+    ExpectWhole(Main(), "main");
+    Click(Control("Command2"));
+    ASSERT_NE(About(), nullptr);
+    ExpectWhole(About(), "About");
+    for (HWND window : {About(), Main()}) {
+        ::ShowWindow(window, SW_SHOW);
+        ::SetWindowPos(window, nullptr, 5000, 4000, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(window, WM_DISPLAYCHANGE, 24, MAKELPARAM(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
+        ExpectWhole(window, window == Main() ? "main after a display change" : "About after a display change");
+    }
+}
+
+// The best contrast any of a control's pixels has with its row's commonest colour, as drawn on
+// the screen: the core of the text's strokes against what surrounds them.
+double TextContrast(HWND control) {
+    for (MSG m; ::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) ::DispatchMessageW(&m);
+    ::UpdateWindow(::GetAncestor(control, GA_ROOT));
+    RECT r{};
+    ::GetClientRect(control, &r);
+    HDC screen = ::GetDC(control);
+    HDC copy = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, r.right, r.bottom);
+    HGDIOBJ old = ::SelectObject(copy, bitmap);
+    ::BitBlt(copy, 0, 0, r.right, r.bottom, screen, 0, 0, SRCCOPY);
+    double best = 1;
+    for (int y = 4; y < r.bottom - 4; ++y) {  // inside a focus rectangle
+        std::map<Rgb, int> counts;
+        for (int x = 4; x < r.right - 4; ++x) ++counts[ToRgb(::GetPixel(copy, x, y))];
+        Rgb background = 0;
+        int most = 0;
+        for (const auto& [colour, n] : counts)
+            if (n > most) most = n, background = colour;
+        for (const auto& entry : counts) best = std::max(best, ContrastRatio(entry.first, background));
+    }
+    ::SelectObject(copy, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(copy);
+    ::ReleaseDC(control, screen);
+    return best;
+}
+
+// A dark high-contrast scheme set as the system's colour settings set it, while the windows
+// are open: every label and button still reads at 4.5:1 or better.
+TEST_F(Win32Program, TextReadsUnderADarkSchemeSetWhileOpen) {
+    Click(Control("Command2"));
+    ASSERT_NE(About(), nullptr);
+    const int which[] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_WINDOW, COLOR_WINDOWTEXT};
+    COLORREF before[4];
+    for (int i = 0; i < 4; ++i) before[i] = ::GetSysColor(which[i]);
+    const COLORREF dark[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)};
+    ASSERT_TRUE(::SetSysColors(4, which, dark));
+    for (const design::Window* d : {&design::kForm1, &design::kForm2}) {
+        const bool about = d == &design::kForm2;
+        ::ShowWindow(about ? About() : Main(), SW_SHOW);
+        for (const design::Control& c : *d) {
+            if (c.kind != design::Kind::label && c.kind != design::Kind::button) continue;
+            SCOPED_TRACE(c.name);
+            EXPECT_GE(TextContrast(about ? AboutControl(c.name) : Control(c.name)), 4.5);
+        }
+        ::ShowWindow(about ? About() : Main(), SW_HIDE);
+    }
+    ::SetSysColors(4, which, before);
 }
 
 TEST_F(Win32Program, TextsFontsAndColoursAreTheDesignedOnes) {
@@ -444,14 +592,36 @@ TEST_F(Win32Program, ClosingTheAboutWindowAnyOtherWayActsAsOk) {
         EXPECT_FALSE(::IsWindow(about));
         EXPECT_EQ(About(), nullptr);
     }
-    // Neither Enter nor Escape is bound to OK.
-    Click(Control("Command2"));
-    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
-        MSG msg{AboutControl("GoldButton1"), WM_KEYDOWN, key, 0, 0, {}};
-        program->PreTranslate(msg);
-        EXPECT_NE(About(), nullptr);
-        EXPECT_FALSE(::IsWindowVisible(Main()));
+}
+
+// A key as the message loop meets it, with the focus on `focus`.
+void Key(Program& program, HWND focus, WPARAM key) {
+    ::SetFocus(focus);
+    for (UINT msg : {WM_KEYDOWN, WM_KEYUP}) {
+        MSG m{focus, msg, key, 0, 0, {}};
+        if (!program.PreTranslate(m)) ::DispatchMessageW(&m);
     }
+}
+
+TEST_F(Win32Program, EnterPressesTheFocusedButtonAndEscapeInAboutActsAsOk) {
+    // Enter on the slider, or Escape, in the main window does nothing.
+    Key(*program, Control("sl"), VK_RETURN);
+    Key(*program, Control("Command2"), VK_ESCAPE);
+    EXPECT_EQ(About(), nullptr);
+    EXPECT_EQ(blocks.Takes().size(), 0u);
+    // Enter on О программе opens About; Enter on its OK, and Escape, each act as OK.
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(key);
+        Key(*program, Control("Command2"), VK_RETURN);
+        ASSERT_NE(About(), nullptr);
+        EXPECT_FALSE(::IsWindowVisible(Main()));
+        Key(*program, AboutControl("GoldButton1"), key);
+        EXPECT_EQ(About(), nullptr);
+        EXPECT_TRUE(::IsWindowVisible(Main()));
+    }
+    // Enter on Почистить cleans out.
+    Key(*program, Control("Command1"), VK_RETURN);
+    EXPECT_EQ(blocks.Takes().size(), 2u);
 }
 
 TEST_F(Win32Program, ClickOnTheAuthorsNameDoesNothingButItHasItsTooltip) {

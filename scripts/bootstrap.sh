@@ -22,7 +22,6 @@ test_packages=(
   lintian rpm rpm2cpio cpio nsis git  # package checks: Debian policy, RPM, installer, second build
   rpmlint mandoc appstream-compose  # the RPM's policy; the manual pages' markup; software centres
   openbox xfwm4 kwin-x11 kwin-style-breeze weston adwaita-qt6 dbus at-spi2-core python3-pyatspi fonts-wine  # real desktop parts
-  mandoc  # the manual pages checked as mandoc -Tlint reads them
   locales libx11-dev  # locale sources for localedef in the separator tests; Xlib for the bell test
 )
 i386_packages=(wine32:i386)

@@ -68,7 +68,9 @@ public:
             case QEvent::Hide:
                 placing_ = false;
                 settled_.stop();
-                KeepFramePlace(false);
+                // The frame as last seen while shown: read now, a window manager letting the
+                // window go may already state none, or an empty one.
+                KeepFramePlace(false, false);
                 break;
             default: break;
         }
@@ -91,8 +93,9 @@ private:
 
     // From now on the window is held with its frame where it stands; `fit`: also whole on its
     // screen, moved the least distance.
-    void KeepFramePlace(bool fit) {
-        if (const auto frame = Frame()) lastSeen_ = *frame;
+    void KeepFramePlace(bool fit, bool readFrame = true) {
+        if (readFrame)
+            if (const auto frame = Frame()) lastSeen_ = *frame;
         frameAt_ = window_.geometry().topLeft() - QPoint(lastSeen_.left, lastSeen_.top);
         fit_ = fit;
     }

@@ -42,32 +42,32 @@ void BM_TickRealFigures(benchmark::State& state) {
     for (auto _ : state) running.Tick();
 }
 
-// Every figure changes at every tick: both bars, all four captions.
-void BM_TickEveryFigureChanges(benchmark::State& state) {
+// Ticks on fake figures that `flip` turns between two states at every tick.
+template <typename Flip>
+void TickFlipping(benchmark::State& state, Flip flip) {
     fake::Memory memory(62, 536330240, 201326592);
     fake::Numbers numbers;
     Running running(memory, numbers);
     bool other = false;
     for (auto _ : state) {
         other = !other;
-        memory.load = other ? 70 : 62;
-        memory.avail = other ? 160000000 : 201326592;
+        flip(memory, other);
         running.Tick();
     }
+}
+
+// Every figure changes at every tick: both bars, all four captions.
+void BM_TickEveryFigureChanges(benchmark::State& state) {
+    TickFlipping(state, [](fake::Memory& memory, bool other) {
+        memory.load = other ? 70 : 62;
+        memory.avail = other ? 160000000 : 201326592;
+    });
 }
 
 // As most seconds go on a running machine: a few kilobytes more or less free, so the used and
 // free captions change and the percentages, the total and the slider stay.
 void BM_TickFreeMemoryMoves(benchmark::State& state) {
-    fake::Memory memory(62, 536330240, 201326592);
-    fake::Numbers numbers;
-    Running running(memory, numbers);
-    bool other = false;
-    for (auto _ : state) {
-        other = !other;
-        memory.avail = other ? 201326592 - 8192 : 201326592;
-        running.Tick();
-    }
+    TickFlipping(state, [](fake::Memory& memory, bool other) { memory.avail = other ? 201326592 - 8192 : 201326592; });
 }
 
 // Nothing changes: what a tick costs when it has nothing to show.

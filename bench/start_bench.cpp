@@ -7,6 +7,7 @@
 // Each program is ended (SIGKILL, to it alone: what it started for the system, such as Wine's
 // desktop process, stays for the next) once its window is mapped, and the next one starts only
 // after it has gone. Each starts once untimed first, so that no timed start fills the caches.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,9 @@ std::optional<double> TimeToFirstMap(xcb_connection_t* c, const std::vector<char
     const pid_t pid = fork();
     if (pid < 0) return std::nullopt;
     if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
         execvp(argv[0], argv.data());
         _exit(127);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fakes.h"
+#include "tests/support/names.h"
 
 namespace ozm {
 namespace {
@@ -43,32 +44,14 @@ Outcome Read(const fake::Controls& c) { return {c.captions, c.sl.Max(), c.sl.Val
 
 TEST_F(Refresh, WritesTheSnapshotsFigures) {
     Run();
-    EXPECT_EQ(controls.captions, (std::map<Label, std::string>{
-                                     {Label::L1, "Использовано: 327152 Кб. (   62%)."},
-                                     {Label::L3, "Всего:   523 760 Кб."},
-                                     {Label::L2, "Свободно:   196 608 Кб. ( 38% )."},
-                                     {Label::L4, " Почистить: 100000"},
-                                 }));
+    EXPECT_EQ(controls.Caption(Label::L1), "Использовано: 327152 Кб. (   62%).");
+    EXPECT_EQ(controls.Caption(Label::L3), "Всего:   523 760 Кб.");
+    EXPECT_EQ(controls.Caption(Label::L2), "Свободно:   196 608 Кб. ( 38% ).");
+    EXPECT_EQ(controls.Caption(Label::L4), " Почистить: 100000");
     EXPECT_EQ(controls.sl.Max(), 503760);
     EXPECT_EQ(controls.sl.Value(), 100000);
     EXPECT_EQ(controls.prbar.Value(), 62);
     EXPECT_EQ(controls.prbar2.Value(), 38);
-}
-
-const char* Name(Op op) {
-    switch (op) {
-        case Op::L1: return "L1";
-        case Op::L2: return "L2";
-        case Op::L3: return "L3";
-        case Op::L4: return "L4";
-        case Op::SetMax: return "SetMax";
-        case Op::GetMax: return "GetMax";
-        case Op::SetValue: return "SetValue";
-        case Op::GetValue: return "GetValue";
-        case Op::prbar: return "prbar";
-        case Op::prbar2: return "prbar2";
-    }
-    return "?";
 }
 
 // Each refused write leaves that control as it was and nothing else different from the run
@@ -83,16 +66,17 @@ TEST_P(RefusedWrite, LeavesOnlyThatControl) {
     SetUp();
     controls.refused = {op};
     Run();
-    if (op == Op::L1) expected.captions[Label::L1] = before.captions[Label::L1];
-    if (op == Op::L2) expected.captions[Label::L2] = before.captions[Label::L2];
-    if (op == Op::L3) expected.captions[Label::L3] = before.captions[Label::L3];
+    if (op == Op::L1) expected.captions[Label::L1] = before.captions.at(Label::L1);
+    if (op == Op::L2) expected.captions[Label::L2] = before.captions.at(Label::L2);
+    if (op == Op::L3) expected.captions[Label::L3] = before.captions.at(Label::L3);
     // The amount caption is made from the value read back.
-    if (op == Op::L4 || op == Op::GetValue) expected.captions[Label::L4] = before.captions[Label::L4];
+    if (op == Op::L4 || op == Op::GetValue) expected.captions[Label::L4] = before.captions.at(Label::L4);
     if (op == Op::SetMax) expected.max = before.max;
     if (op == Op::prbar) expected.prbar = before.prbar;
     if (op == Op::prbar2) expected.prbar2 = before.prbar2;
     const Outcome got = Read(controls);
-    EXPECT_EQ(got.captions, expected.captions);
+    for (Label label : {Label::L1, Label::L2, Label::L3, Label::L4})
+        EXPECT_EQ(got.captions.at(label), expected.captions.at(label)) << "caption of " << Name(label);
     EXPECT_EQ(got.max, expected.max);
     EXPECT_EQ(got.value, expected.value);
     EXPECT_EQ(got.prbar, expected.prbar);
@@ -102,7 +86,7 @@ TEST_P(RefusedWrite, LeavesOnlyThatControl) {
 INSTANTIATE_TEST_SUITE_P(EachWrite, RefusedWrite,
                          ::testing::Values(Op::L1, Op::L2, Op::L3, Op::L4, Op::SetMax, Op::GetValue, Op::prbar,
                                            Op::prbar2),
-                         [](const auto& info) { return std::string(Name(info.param)); });
+                         [](const auto& info) { return std::string(fake::Name(info.param)); });
 
 TEST_F(Refresh, RefusedMaximumShowsTheSlidersCurrentValue) {
     controls.sl.SetMax(64000);

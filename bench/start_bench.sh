@@ -38,6 +38,7 @@ for system in $systems; do
       # The prefix made and given the project's fonts as the tests' is, then kept running.
       OZMIREL_WINEPREFIX=$prefix DISPLAY= "$here/scripts/wine-run.sh" cmd /c exit 2>/dev/null || true
       export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+      wineserver -w
       wineserver -p
       wine=$(command -v wine || echo /usr/lib/wine/wine)
       "$timer" "$rounds" "Windows program ($("$wine" --version 2>/dev/null || echo Wine))" \

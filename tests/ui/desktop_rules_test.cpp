@@ -128,8 +128,9 @@ TEST(Contrast, WhatIsNotTextStandsOutAtThreeToOne) {
         {0x777777, 0x777777},  // a mid grey: the far end it takes
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.preferred << " on " << c.background);
         const Rgb got = VisibleOn(c.background, c.preferred);
-        EXPECT_GE(ContrastRatio(c.background, got), 3.0) << std::hex << c.background << " " << c.preferred;
+        EXPECT_GE(ContrastRatio(c.background, got), 3.0);
         if (ContrastRatio(c.background, c.preferred) >= 3) {
             EXPECT_EQ(got, c.preferred);
         }

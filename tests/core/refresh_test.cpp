@@ -40,7 +40,9 @@ struct Outcome {
     std::int32_t max, value;
     float prbar, prbar2;
 };
-Outcome Read(const fake::Controls& c) { return {c.captions, c.sl.Max(), c.sl.Value(), c.prbar.Value(), c.prbar2.Value()}; }
+Outcome Read(const fake::Controls& c) {
+    return {c.captions, c.sl.Max(), c.sl.Value(), c.prbar.Value(), c.prbar2.Value()};
+}
 
 TEST_F(Refresh, WritesTheSnapshotsFigures) {
     Run();

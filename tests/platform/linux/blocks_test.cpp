@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@
 
 #include "child.h"
 #include "core/cleanout.h"
+#include "platform/linux/kernel_files.h"
 #include "platform/linux/populate.h"
 #include "platform/platform.h"
 #include "tests/support/fakes.h"
@@ -237,9 +239,127 @@ TEST(MappedBlockSource, ExitUnderASmallAddressSpaceSoundsTheErrorAndEnds) {
     EXPECT_EQ(run.output, "error");
 }
 
-// ---- Workers that stop, never answer, or outlive their program ------------------------
+// ---- A dead worker's number taken by another process -----------------------------------
 
 using namespace std::chrono_literals;
+
+// Runs body as the second process of a PID namespace of its own, with its own /proc, so that
+// choosing the next number (ns_last_pid) changes nothing outside; the namespace's first
+// process reaps what is orphaned, and everything still there ends with it. "skip: why" where
+// no such namespace can be made.
+std::string InPidNamespace(const std::function<std::string()>& body) {
+    const auto run = RunInChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) return std::string("skip: no PID namespace: ") + std::strerror(errno);
+        int rep[2];
+        if (::pipe2(rep, O_CLOEXEC) != 0) return "no pipe";
+        std::fflush(nullptr);
+        const pid_t init = ::fork();
+        if (init == 0) {
+            ::close(rep[0]);
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
+                const std::string why = std::string("skip: no /proc of its own: ") + std::strerror(errno);
+                ::_exit(::write(rep[1], why.data(), why.size()) < 0);
+            }
+            std::fflush(nullptr);
+            const pid_t program = ::fork();
+            if (program == 0) {
+                const std::string report = body();
+                ::_exit(::write(rep[1], report.data(), report.size()) < 0);
+            }
+            ::close(rep[1]);
+            for (pid_t w = 0; w != program && (w >= 0 || errno == EINTR);) w = ::waitpid(-1, nullptr, 0);
+            ::_exit(0);
+        }
+        ::close(rep[1]);
+        std::string report = ozm::testing::ReadAll(rep[0]);
+        ::waitpid(init, nullptr, 0);
+        return report;
+    });
+    return run.exited ? run.report + run.output : "signal " + std::to_string(run.signal);
+}
+
+// A process that is no child of ours, started where the next number is `pid` if that is
+// free; its number.
+pid_t StartStrangerAt(pid_t pid) {
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t starter = ::fork();
+    if (starter == 0) {
+        if (!WriteWholeFile("/proc/sys/kernel/ns_last_pid", std::to_string(pid - 1))) ::_exit(1);
+        const pid_t stranger = ::fork();
+        if (stranger == 0) {
+            ::execl("/bin/sleep", "sleep", "1000", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::_exit(::write(p[1], &stranger, sizeof stranger) != sizeof stranger);
+    }
+    ::close(p[1]);
+    pid_t stranger = -1;
+    if (::read(p[0], &stranger, sizeof stranger) != sizeof stranger) stranger = -1;
+    ::close(p[0]);
+    ::waitpid(starter, nullptr, 0);
+    if (stranger > 0) Within(5s, [&] { return ReadFile(("/proc/" + std::to_string(stranger) + "/comm").c_str()) == "sleep\n"; });
+    return stranger;
+}
+
+struct StrangerCase {
+    const char* name;
+    bool byHandle;      // false: held by number, as on a kernel without pidfds
+    bool keepChildren;  // the program's start sets SIGCHLD back to its default
+    const char* outcome;
+};
+void PrintTo(const StrangerCase& c, std::ostream* os) { *os << c.name; }
+
+class StrangerTest : public ::testing::TestWithParam<StrangerCase> {};
+
+// Started with SIGCHLD ignored, as a launcher may leave it: the worker standing by is killed
+// and its number goes to a stranger where the kernel reaped it at once. The clean-out must
+// leave the stranger be and take its block with a new worker.
+TEST_P(StrangerTest, ADeadWorkersNumberIsNeverSignalled) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a PID namespace of its own needs root";
+    const auto& c = GetParam();
+    const std::string report = InPidNamespace([&]() -> std::string {
+        ::signal(SIGCHLD, SIG_IGN);
+        if (c.keepChildren) KeepEndedChildrenUntilWaited();
+        auto o = Worker();
+        o.byHandle = c.byHandle;
+        MappedBlockSource source(o);
+        source.GetReady();
+        const auto standing = Children();
+        if (standing.size() != 1) return "no worker standing by";
+        const pid_t dead = standing[0];
+        ::kill(dead, SIGKILL);
+        if (!Within(5s, [&] { return Gone(dead); })) return "the worker did not die";
+        const pid_t stranger = StartStrangerAt(dead);
+        if (stranger <= 0) return "no stranger";
+        fake::Sound sound;
+        const std::string clean = CleanWith(source, kAmount24MiB, sound);
+        const bool alive = State(stranger) != 0 && State(stranger) != 'Z';
+        return std::string(stranger == dead ? "number taken" : "number kept") + "; " + clean + "; stranger " +
+               (alive ? "alive" : "killed");
+    });
+    if (report.rfind("skip: ", 0) == 0) GTEST_SKIP() << report.substr(6);
+    EXPECT_EQ(report, c.outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrangerTest,
+    ::testing::Values(
+        StrangerCase{"ByHandleSigchldIgnored", true, false,
+                     "number taken; block 1, plain sound, amount 20762; stranger alive"},
+        // A number is never signalled where the kernel reaps behind the program's back.
+        StrangerCase{"ByNumberSigchldIgnored", false, false,
+                     "number taken; block 1, plain sound, amount 20762; stranger alive"},
+        // The dead worker stays a zombie, holding its number, until the program reaps it.
+        StrangerCase{"ByHandleSigchldKept", true, true,
+                     "number kept; block 1, plain sound, amount 20762; stranger alive"},
+        StrangerCase{"ByNumberSigchldKept", false, true,
+                     "number kept; block 1, plain sound, amount 20762; stranger alive"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Workers that stop, never answer, or outlive their program ------------------------
 
 // Continues a stopped process if the test has not ended by then, so that a wait without end
 // shows as a failed test (the worker then answers) rather than a hung one.

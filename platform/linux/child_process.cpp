@@ -82,15 +82,6 @@ private:
     ::_exit(127);
 }
 
-// The descriptor as one at 3 or above, so that putting the child's two in place as 0 and 1
-// cannot overwrite either of them first; the given one closed.
-Fd AboveStandard(int fd) {
-    if (fd >= 3) return Fd(fd);
-    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    ::close(fd);
-    return Fd(high);
-}
-
 }  // namespace
 
 Fd& Fd::operator=(Fd&& other) noexcept {
@@ -125,9 +116,10 @@ std::optional<ChildProcess> ChildProcess::Start(const std::vector<std::string>& 
     std::vector<char*> argv;
     for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
-    // The caller's descriptors stay the caller's: these are copies, closed here.
-    Fd in = AboveStandard(::fcntl(inFd, F_DUPFD_CLOEXEC, 0));
-    Fd out = AboveStandard(::fcntl(outFd, F_DUPFD_CLOEXEC, 0));
+    // Copies at 3 or above, closed here: putting them in place as 0 and 1 can then neither
+    // overwrite the other first nor be a dup2 onto itself, which would leave it close-on-exec.
+    Fd in(::fcntl(inFd, F_DUPFD_CLOEXEC, 3));
+    Fd out(::fcntl(outFd, F_DUPFD_CLOEXEC, 3));
     if (!in.Open() || !out.Open()) return std::nullopt;
 
     ChildProcess child;
@@ -184,10 +176,7 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
-        if (Held()) {
-            Kill();
-            Reap();
-        }
+        Drop();
         pid_ = std::exchange(other.pid_, -1);
         pidfd_ = std::move(other.pidfd_);
         reaped_ = std::exchange(other.reaped_, true);
@@ -195,11 +184,12 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     return *this;
 }
 
-ChildProcess::~ChildProcess() {
-    if (Held()) {
-        Kill();
-        Reap();
-    }
+ChildProcess::~ChildProcess() { Drop(); }
+
+void ChildProcess::Drop() {
+    if (!Held()) return;
+    Kill();
+    ReapBy(Clock::now() + kDropWait);
 }
 
 void ChildProcess::Forget() {

@@ -43,7 +43,8 @@ bool EndedChildrenAreKept();
 // start, so that no signal can reach a process that took its number after it died. Elsewhere
 // it is held by its number, which is signalled only while it is surely still this child's:
 // not yet waited for, with ended children kept as zombies. Where that cannot be told, it is
-// not signalled at all. Going out of scope, it is killed and reaped if that needs no wait.
+// not signalled at all. Going out of scope, it is killed and reaped, waited for a second at
+// most: one stuck in the kernel is left to end with this process.
 class ChildProcess {
 public:
     using Clock = std::chrono::steady_clock;
@@ -77,7 +78,9 @@ public:
     bool ReapBy(Clock::time_point until);
 
 private:
+    static constexpr std::chrono::seconds kDropWait{1};
     void Forget();
+    void Drop();
 
     pid_t pid_ = -1;
     Fd pidfd_;

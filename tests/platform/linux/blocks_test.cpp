@@ -25,7 +25,6 @@
 
 #include "child.h"
 #include "core/cleanout.h"
-#include "platform/linux/kernel_files.h"
 #include "platform/linux/populate.h"
 #include "platform/platform.h"
 #include "tests/support/fakes.h"
@@ -35,6 +34,8 @@ namespace {
 
 using ozm::testing::Children;
 using ozm::testing::Gone;
+using ozm::testing::InPidNamespace;
+using ozm::testing::StartStrangerAt;
 using ozm::testing::ReadFile;
 using ozm::testing::ResidentOf;
 using ozm::testing::RunInChild;
@@ -197,8 +198,11 @@ std::string CleanWith(BlockSource& blocks, std::int32_t amount, fake::Sound& sou
 // An address space only a little larger than what the process already has; the worker
 // inherits it.
 void LimitAddressSpace() {
-    const rlimit limit{StatusBytes("VmSize") + 8 * MiB, StatusBytes("VmSize") + 8 * MiB};
-    ::setrlimit(RLIMIT_AS, &limit);
+    // Read once: a second read may see a larger size, and a soft limit above the hard one is
+    // refused, leaving no limit at all.
+    const rlim_t most = StatusBytes("VmSize") + 8 * MiB;
+    const rlimit limit{most, most};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) std::printf("no address-space limit: %s\n", std::strerror(errno));
 }
 
 constexpr std::int32_t kAmount24MiB = 20762;  // 25,163,545 bytes
@@ -243,67 +247,6 @@ TEST(MappedBlockSource, ExitUnderASmallAddressSpaceSoundsTheErrorAndEnds) {
 
 using namespace std::chrono_literals;
 
-// Runs body as the second process of a PID namespace of its own, with its own /proc, so that
-// choosing the next number (ns_last_pid) changes nothing outside; the namespace's first
-// process reaps what is orphaned, and everything still there ends with it. "skip: why" where
-// no such namespace can be made.
-std::string InPidNamespace(const std::function<std::string()>& body) {
-    const auto run = RunInChild([&]() -> std::string {
-        if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) return std::string("skip: no PID namespace: ") + std::strerror(errno);
-        int rep[2];
-        if (::pipe2(rep, O_CLOEXEC) != 0) return "no pipe";
-        std::fflush(nullptr);
-        const pid_t init = ::fork();
-        if (init == 0) {
-            ::close(rep[0]);
-            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
-                const std::string why = std::string("skip: no /proc of its own: ") + std::strerror(errno);
-                ::_exit(::write(rep[1], why.data(), why.size()) < 0);
-            }
-            std::fflush(nullptr);
-            const pid_t program = ::fork();
-            if (program == 0) {
-                const std::string report = body();
-                ::_exit(::write(rep[1], report.data(), report.size()) < 0);
-            }
-            ::close(rep[1]);
-            for (pid_t w = 0; w != program && (w >= 0 || errno == EINTR);) w = ::waitpid(-1, nullptr, 0);
-            ::_exit(0);
-        }
-        ::close(rep[1]);
-        std::string report = ozm::testing::ReadAll(rep[0]);
-        ::waitpid(init, nullptr, 0);
-        return report;
-    });
-    return run.exited ? run.report + run.output : "signal " + std::to_string(run.signal);
-}
-
-// A process that is no child of ours, started where the next number is `pid` if that is
-// free; its number.
-pid_t StartStrangerAt(pid_t pid) {
-    int p[2];
-    if (::pipe2(p, O_CLOEXEC) != 0) return -1;
-    std::fflush(nullptr);
-    const pid_t starter = ::fork();
-    if (starter == 0) {
-        if (!WriteWholeFile("/proc/sys/kernel/ns_last_pid", std::to_string(pid - 1))) ::_exit(1);
-        const pid_t stranger = ::fork();
-        if (stranger == 0) {
-            ::execl("/bin/sleep", "sleep", "1000", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::_exit(::write(p[1], &stranger, sizeof stranger) != sizeof stranger);
-    }
-    ::close(p[1]);
-    pid_t stranger = -1;
-    if (::read(p[0], &stranger, sizeof stranger) != sizeof stranger) stranger = -1;
-    ::close(p[0]);
-    ::waitpid(starter, nullptr, 0);
-    if (stranger > 0) Within(5s, [&] { return ReadFile(("/proc/" + std::to_string(stranger) + "/comm").c_str()) == "sleep\n"; });
-    return stranger;
-}
-
 struct StrangerCase {
     const char* name;
     bool byHandle;      // false: held by number, as on a kernel without pidfds
@@ -336,7 +279,7 @@ TEST_P(StrangerTest, ADeadWorkersNumberIsNeverSignalled) {
         if (stranger <= 0) return "no stranger";
         fake::Sound sound;
         const std::string clean = CleanWith(source, kAmount24MiB, sound);
-        const bool alive = State(stranger) != 0 && State(stranger) != 'Z';
+        const bool alive = !Within(500ms, [&] { return Gone(stranger); });  // a kill takes a moment
         return std::string(stranger == dead ? "number taken" : "number kept") + "; " + clean + "; stranger " +
                (alive ? "alive" : "killed");
     });

@@ -17,6 +17,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,6 +27,8 @@
 
 #include "child.h"
 #include "core/cleanout.h"
+#include "platform/linux/cgroups.h"
+#include "platform/linux/kernel_files.h"
 #include "platform/linux/populate.h"
 #include "platform/platform.h"
 #include "tests/support/fakes.h"
@@ -484,6 +488,54 @@ TEST(Worker, RefusesWhereItCannotBeTheFirstChoice) {
     });
     if (answer == "skip") GTEST_SKIP() << "no mount namespace can be made here";
     EXPECT_EQ(answer, "-");
+}
+
+// Under a stand-in for this process's cgroup v2 group, mounted over the real hierarchy in a
+// mount namespace of the worker's own: with a group kill within reach it takes nothing, and
+// a memory.high below the block refuses it as memory.max would.
+TEST(Worker, HonoursTheGroupsThrottleAndGroupKill) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+    const auto self = ReadWholeFile("/proc/self/cgroup");
+    const auto mounts = ReadWholeFile("/proc/self/mountinfo");
+    ASSERT_TRUE(self && mounts);
+    std::optional<CgroupDir> v2;
+    for (const CgroupDir& d : MemoryCgroupDirs(*self, *mounts))
+        if (d.v2 && !d.path.empty()) v2 = d;
+    if (!v2) GTEST_SKIP() << "no cgroup v2 hierarchy is mounted here";
+    const struct {
+        const char* oomGroup;
+        const char* high;
+        const char* answer;
+    } rows[] = {
+        {"0\n", "max\n", "+"},
+        {"1\n", "max\n", "-"},
+        {"0\n", "104857600\n", "-"},  // 100 MiB: less its margin, too little for 64 MiB
+        {"0\n", "209715200\n", "+"},
+    };
+    for (const auto& row : rows) {
+        char tmpl[] = "/tmp/ozm-fake-cgroup-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        const std::string fake = tmpl, own = fake + v2->path.substr(v2->mountPoint.size());
+        std::filesystem::create_directories(own);
+        const auto put = [&](const std::string& dir, const char* name, const char* text) {
+            std::ofstream(dir + "/" + name) << text;
+        };
+        put(fake, "cgroup.controllers", "memory\n");
+        for (const std::string& dir : {fake, own}) {
+            put(dir, "memory.max", "max\n");
+            put(dir, "memory.current", "0\n");
+            put(dir, "memory.stat", "inactive_file 0\n");
+        }
+        put(own, "memory.oom.group", row.oomGroup);
+        put(own, "memory.high", row.high);
+        const std::string answer = WorkerAnswer("67108864\n", [&] {
+            return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount(fake.c_str(), v2->mountPoint.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        });
+        std::filesystem::remove_all(fake);
+        if (answer == "skip") GTEST_SKIP() << "no mount namespace can be made here";
+        EXPECT_EQ(answer, row.answer) << "memory.oom.group " << row.oomGroup << "memory.high " << row.high;
+    }
 }
 
 // The program killed while its worker is stopped holding a block (the block probe), or while

@@ -207,6 +207,80 @@ TEST_F(Tree, Version2Files) {
     EXPECT_EQ(levels, (std::vector<CgroupLevel>{{600 * MiB, 500 * MiB, 100 * MiB}}));
 }
 
+// memory.high throttles rather than refuses: the lower of it and memory.max is the level's
+// limit, at every level, on v2 only.
+TEST_F(Tree, TheLowerOfMaxAndHigh) {
+    const struct {
+        const char* max;   // nullptr: no such file
+        const char* high;
+        bool v2;
+        std::vector<CgroupLevel> levels;
+    } rows[] = {
+        {"1073741824\n", "419430400\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {"419430400\n", "1073741824\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {"419430400\n", "max\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {"max\n", "419430400\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {nullptr, "419430400\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {"max\n", "garbage\n", true, {}},
+        {"max\n", "max\n", true, {}},
+        {"1073741824\n", "419430400\n", false, {{1 * GiB, 100 * MiB, 0}}},
+    };
+    for (const auto& row : rows) {
+        std::filesystem::remove_all(root_);
+        const char* limitFile = row.v2 ? "a/memory.max" : "a/memory.limit_in_bytes";
+        if (row.max) Put(limitFile, row.max);
+        Put("a/memory.high", row.high);
+        Put(row.v2 ? "a/memory.current" : "a/memory.usage_in_bytes", "104857600\n");
+        // The parent's throttle counts too: here it throttles nothing.
+        Put("memory.high", "max\n");
+        std::vector<CgroupLevel> levels;
+        ReadCgroupLevels({Dir("a"), Dir(""), row.v2}, levels);
+        EXPECT_EQ(levels, row.levels) << (row.max ? row.max : "(none)") << " " << row.high << (row.v2 ? " v2" : " v1");
+    }
+    // An ancestor's memory.high below the group's own limits.
+    std::filesystem::remove_all(root_);
+    Put("a/b/memory.max", "1073741824\n");
+    Put("a/b/memory.high", "max\n");
+    Put("a/b/memory.current", "104857600\n");
+    Put("a/memory.max", "max\n");
+    Put("a/memory.high", "314572800\n");
+    Put("a/memory.current", "209715200\n");
+    std::vector<CgroupLevel> levels;
+    ReadCgroupLevels({Dir("a/b"), Dir(""), true}, levels);
+    EXPECT_EQ(levels, (std::vector<CgroupLevel>{{1 * GiB, 100 * MiB, 0}, {300 * MiB, 200 * MiB, 0}}));
+    EXPECT_EQ(LargestSafeBlock({16 * GiB, 12 * GiB, 0, levels}), 36 * MiB);
+}
+
+// memory.oom.group at any level from the group up, on v2; the root has no such file.
+TEST_F(Tree, AGroupKillWithinReach) {
+    const struct {
+        const char* own;     // a/b/memory.oom.group; nullptr: no such file
+        const char* parent;  // a/memory.oom.group
+        bool v2;
+        bool reaches;
+    } rows[] = {
+        {"0\n", "0\n", true, false},
+        {"1\n", "0\n", true, true},
+        {"0\n", "1\n", true, true},
+        {nullptr, nullptr, true, false},
+        {"garbage\n", "0\n", true, true},  // unreadable: taken as set
+        {"1\n", "1\n", false, false},      // v1 kills one process at a time
+    };
+    for (const auto& row : rows) {
+        std::filesystem::remove_all(root_);
+        Put("a/b/cgroup.procs", "");
+        if (row.own) Put("a/b/memory.oom.group", row.own);
+        if (row.parent) Put("a/memory.oom.group", row.parent);
+        EXPECT_EQ(GroupKillReaches({Dir("a/b"), Dir(""), row.v2}), row.reaches)
+            << (row.own ? row.own : "(none)") << " " << (row.parent ? row.parent : "(none)") << (row.v2 ? " v2" : " v1");
+    }
+    // A sibling's setting is not within reach.
+    std::filesystem::remove_all(root_);
+    Put("a/b/memory.oom.group", "0\n");
+    Put("a/c/memory.oom.group", "1\n");
+    EXPECT_FALSE(GroupKillReaches({Dir("a/b"), Dir(""), true}));
+}
+
 TEST_F(Tree, FindsTheGroupThatListsThePid) {
     // Whole lines only: 4242 is not in "14242", nor 42 in "424".
     Put("cgroup.procs", "1\n14242\n");

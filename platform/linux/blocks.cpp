@@ -51,9 +51,9 @@ long long FreeDescriptors() {
     return most - open;
 }
 
-// A worker standing by keeps two descriptors for as long as the program runs. Under a tight
-// limit the toolkit's own later needs come first: the clean-out then starts its worker when
-// it is asked for, and gives the descriptors back with the block.
+// A worker standing by keeps three descriptors (its pidfd among them) for as long as the
+// program runs. Under a tight limit the toolkit's own later needs come first: the clean-out
+// then starts its worker when it is asked for, and gives the descriptors back with the block.
 constexpr long long kSpareForStandby = 16;
 
 }  // namespace

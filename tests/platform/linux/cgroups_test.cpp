@@ -672,7 +672,7 @@ TEST_F(CgroupClean, TheWorkerIsTheOnlyVictim) {
     EXPECT_EQ(group_->OomKills(), 1u);
 }
 
-// ---- The session's controls of cgroup v2 ------------------------------------------------
+// ---- Controls only cgroup v2 has ------------------------------------------------------
 
 class CgroupV2Clean : public CgroupClean {
 protected:

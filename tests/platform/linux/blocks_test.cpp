@@ -333,7 +333,7 @@ private:
     std::thread thread_;
 };
 
-// Stopped as a debugger or a job-control signal stops it: standing by, it is noticed and
+// Stopped by a job-control signal (SIGSTOP): standing by, it is noticed and
 // replaced, and the clean-out takes its block; in the middle of a take, the take is refused
 // at its deadline with the error sound. The stopped one is killed either way, and the next
 // clean-out is the work of a new worker.

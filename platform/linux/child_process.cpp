@@ -19,9 +19,6 @@ extern char** environ;
 #ifndef CLONE_PIDFD
 #define CLONE_PIDFD 0x00001000
 #endif
-#ifndef P_PIDFD
-#define P_PIDFD 3
-#endif
 #ifndef SYS_clone3
 #define SYS_clone3 435
 #endif
@@ -31,6 +28,9 @@ extern char** environ;
 
 namespace ozm::platform {
 namespace {
+
+// waitid's idtype for a pidfd (Linux 5.4), whichever glibc this is built with.
+constexpr int kPidfd = 3;
 
 // The first fields of the kernel's struct clone_args (version 0, 64 bytes).
 struct CloneArgs {
@@ -142,7 +142,7 @@ std::optional<ChildProcess> ChildProcess::Start(const std::vector<std::string>& 
             // waitid on a pidfd came a release after clone3 (Linux 5.4): without it the
             // child is held by its number, as it has not been waited for.
             siginfo_t info;
-            if (WaitId(P_PIDFD, pidfd, info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) < 0 && errno == EINVAL)
+            if (WaitId(kPidfd, pidfd, info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) < 0 && errno == EINVAL)
                 child.pidfd_.Close();
             return child;
         }
@@ -200,7 +200,7 @@ void ChildProcess::Forget() {
 ChildProcess::State ChildProcess::Look() {
     if (reaped_) return State::Ended;
     siginfo_t info;
-    const int r = ByHandle() ? WaitId(P_PIDFD, pidfd_.Get(), info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT)
+    const int r = ByHandle() ? WaitId(kPidfd, pidfd_.Get(), info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT)
                              : WaitId(P_PID, pid_, info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT);
     if (r < 0) {
         // No child of ours any more: reaped behind our back (SIGCHLD ignored). Its number
@@ -231,7 +231,7 @@ bool ChildProcess::Reap() {
     // taken this one's number: only the look, which reaps nothing.
     if (!ByHandle() && !EndedChildrenAreKept()) return Look() == State::Ended && reaped_;
     siginfo_t info;
-    const int r = ByHandle() ? WaitId(P_PIDFD, pidfd_.Get(), info, WEXITED | WNOHANG)
+    const int r = ByHandle() ? WaitId(kPidfd, pidfd_.Get(), info, WEXITED | WNOHANG)
                              : WaitId(P_PID, pid_, info, WEXITED | WNOHANG);
     if ((r < 0 && errno == ECHILD) || (r == 0 && info.si_pid != 0)) Forget();
     return reaped_;

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 
@@ -56,26 +58,6 @@ BITMAPINFO TopDown(int width, int height, WORD bits) {
     return info;
 }
 
-// A bitmap resource's pixels; an empty picture where it cannot be read.
-Picture LoadPicture(HINSTANCE instance, int id) {
-    HBITMAP bitmap =
-        static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    BITMAP b{};
-    if (!bitmap || !::GetObjectW(bitmap, sizeof b, &b)) {
-        if (bitmap) ::DeleteObject(bitmap);
-        return {};
-    }
-    Picture p{b.bmWidth, b.bmHeight, std::vector<Rgb>(static_cast<std::size_t>(b.bmWidth) * static_cast<std::size_t>(b.bmHeight))};
-    BITMAPINFO info = TopDown(p.width, p.height, 32);
-    HDC screen = ::GetDC(nullptr);
-    const int rows = ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(p.height), p.pixels.data(), &info, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, screen);
-    ::DeleteObject(bitmap);
-    if (rows != p.height) return {};
-    for (Rgb& px : p.pixels) px &= 0xFFFFFF;  // BGRA in memory is 0x00RRGGBB
-    return p;
-}
-
 // A 24-bit bitmap of the picture: with no alpha channel, the static control draws it as it is.
 HBITMAP ToBitmap(const Picture& p) {
     BITMAPINFO info = TopDown(p.width, p.height, 24);
@@ -120,6 +102,25 @@ COLORREF ToColorRef(Rgb colour) {
 
 Rgb ToRgb(COLORREF colour) {
     return (Rgb{GetRValue(colour)} << 16) | (Rgb{GetGValue(colour)} << 8) | Rgb{GetBValue(colour)};
+}
+
+Picture LoadPicture(HINSTANCE instance, int id) {
+    HBITMAP bitmap =
+        static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    BITMAP b{};
+    if (!bitmap || !::GetObjectW(bitmap, sizeof b, &b)) {
+        if (bitmap) ::DeleteObject(bitmap);
+        return {};
+    }
+    Picture p{b.bmWidth, b.bmHeight, std::vector<Rgb>(static_cast<std::size_t>(b.bmWidth) * static_cast<std::size_t>(b.bmHeight))};
+    BITMAPINFO info = TopDown(p.width, p.height, 32);
+    HDC screen = ::GetDC(nullptr);
+    const int rows = ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(p.height), p.pixels.data(), &info, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    ::DeleteObject(bitmap);
+    if (rows != p.height) return {};
+    for (Rgb& px : p.pixels) px &= 0xFFFFFF;  // BGRA in memory is 0x00RRGGBB
+    return p;
 }
 
 DesignedControls::~DesignedControls() {
@@ -269,8 +270,42 @@ void DesignedControls::PaintLines(HDC dc) const {
     }
 }
 
+// The ticks a page apart, in the lines' colour: a visual style's own may barely show on the
+// window's face. Each where the trackbar puts it, the two ends where its thumb stops.
+void DesignedControls::PaintTicks(HDC dc, HWND slider) const {
+    const auto count = static_cast<int>(::SendMessageW(slider, TBM_GETNUMTICS, 0, 0)) - 2;
+    RECT thumb{};
+    ::SendMessageW(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    if (count < 2) return;
+    const auto tic = [slider](int i) { return static_cast<double>(::SendMessageW(slider, TBM_GETTIC, static_cast<WPARAM>(i), 0)); };
+    const auto at = [slider](int i) { return static_cast<double>(::SendMessageW(slider, TBM_GETTICPOS, static_cast<WPARAM>(i), 0)); };
+    const double perValue = (at(count - 1) - at(0)) / (tic(count - 1) - tic(0));
+    const auto place = [&](double value) { return static_cast<int>(std::lround(at(0) + (value - tic(0)) * perValue)); };
+    std::vector<int> xs{place(static_cast<double>(::SendMessageW(slider, TBM_GETRANGEMIN, 0, 0)))};
+    for (int i = 0; i < count; ++i) xs.push_back(static_cast<int>(at(i)));
+    xs.push_back(place(static_cast<double>(::SendMessageW(slider, TBM_GETRANGEMAX, 0, 0))));
+    ::SetDCBrushColor(dc, ToColorRef(VisibleOn(ToRgb(::GetSysColor(COLOR_BTNFACE)), design::kLineColour)));
+    const int width = std::max(1, Pixels(15, dpi_)), length = Pixels(45, dpi_);
+    for (int x : xs) {
+        const RECT mark{x, thumb.bottom + 1, x + width, thumb.bottom + 1 + length};
+        ::FillRect(dc, &mark, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    }
+}
+
 bool DesignedControls::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     switch (msg) {
+        case WM_NOTIFY: {
+            auto* draw = reinterpret_cast<NMCUSTOMDRAW*>(lp);
+            const design::Control* row = RowOf(static_cast<int>(draw->hdr.idFrom));
+            if (draw->hdr.code != NM_CUSTOMDRAW || !row || row->kind != design::Kind::slider) return false;
+            result = CDRF_DODEFAULT;
+            if (draw->dwDrawStage == CDDS_PREPAINT) result = CDRF_NOTIFYITEMDRAW;
+            if (draw->dwDrawStage == CDDS_ITEMPREPAINT && draw->dwItemSpec == TBCD_TICS) {
+                PaintTicks(draw->hdc, draw->hdr.hwndFrom);
+                result = CDRF_SKIPDEFAULT;
+            }
+            return true;
+        }
         case WM_COMMAND: {
             // Enter, which the dialog keyboard sends as IDOK where no button is the default:
             // the focused button is pressed, as Space presses it.

@@ -18,6 +18,8 @@ namespace ozm::win32 {
 
 COLORREF ToColorRef(Rgb colour);
 Rgb ToRgb(COLORREF colour);
+// A bitmap resource's pixels; an empty picture where it cannot be read.
+Picture LoadPicture(HINSTANCE instance, int id);
 
 class DesignedControls {
 public:
@@ -59,6 +61,7 @@ private:
     void AddTooltip(HWND label, const char* text, HINSTANCE instance);
     HBRUSH OnCtlColorStatic(HDC dc, HWND control);
     void PaintLines(HDC dc) const;
+    void PaintTicks(HDC dc, HWND slider) const;
     void ShowLogo(HWND picture, const ScreenBox& place);
 
     const design::Window& d_;

@@ -27,7 +27,7 @@ const wchar_t* ClassOf(const design::Control& c, DWORD& style) {
             return L"STATIC";
         case design::Kind::bar: style = kChild; return PROGRESS_CLASSW;
         case design::Kind::slider:
-            style = kChild | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS | TBS_FIXEDLENGTH;
+            style = kChild | TBS_HORZ | TBS_BOTTOM | TBS_FIXEDLENGTH;
             return TRACKBAR_CLASSW;
         case design::Kind::frame: style = kChild | WS_CLIPSIBLINGS | BS_GROUPBOX; return L"BUTTON";
         case design::Kind::button: style = 0; return nullptr;

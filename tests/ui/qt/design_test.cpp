@@ -14,6 +14,7 @@
 #include "ui/qt/form1.h"
 #include "ui/qt/form2.h"
 #include "ui/qt/gold_button.h"
+#include "ui/picture.h"
 
 using namespace ozm::qt;
 namespace test = ozm::test;
@@ -278,6 +279,21 @@ void DesignTest::LogoFillsImage1AtTheScreensScale() {
              "the drawing does not grow with the scale");
     QCOMPARE(seen.pixelColor(0, 0), QColor(Qt::white));
     QCOMPARE(seen.pixelColor(seen.width() - 1, seen.height() - 1), QColor(Qt::white));
+    // Pixel for pixel the drawing made for that size (at 1.5 and 2), else the next larger one
+    // scaled to it: not the small one stretched, which blurs the letters.
+    std::vector<ozm::Picture> drawn;
+    for (const char* name : {":/ozmirel/logo.png", ":/ozmirel/logo-150.png", ":/ozmirel/logo-200.png"}) {
+        const QImage d = QImage(name).convertToFormat(QImage::Format_RGB32);
+        ozm::Picture p{d.width(), d.height(), {}};
+        for (int y = 0; y < d.height(); ++y)
+            for (int x = 0; x < d.width(); ++x) p.pixels.push_back(d.pixel(x, y) & 0xFFFFFF);
+        drawn.push_back(std::move(p));
+    }
+    const ozm::Picture expected = ozm::Fitted(drawn, seen.width(), seen.height());
+    int differ = 0;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x) differ += (seen.pixel(x, y) & 0xFFFFFF) != expected.At(x, y);
+    QCOMPARE(differ, 0);
 }
 
 void DesignTest::OnlyTheSliderAndButtonsTakeFocus() {

@@ -11,7 +11,9 @@
 #include <cwchar>
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <numeric>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -445,6 +447,16 @@ TEST_F(Win32Program, SliderClickWritesTheAmountOnReleaseOverIt) {
     Mouse(WM_LBUTTONUP, channel);
     EXPECT_GT(SliderPos(), dragged);
     EXPECT_EQ(Caption("L4"), Amount(SliderPos()));
+
+    // Low on the slider, over the ticks under the thumb, a click pages it all the same.
+    RECT client{};
+    ::GetClientRect(Control("sl"), &client);
+    const long paged = SliderPos();
+    const POINT low{groove.right - 2, client.bottom - 2};
+    Mouse(WM_LBUTTONDOWN, low);
+    Mouse(WM_LBUTTONUP, low);
+    EXPECT_GT(SliderPos(), paged);
+    EXPECT_EQ(Caption("L4"), Amount(SliderPos()));
 }
 
 TEST_F(Win32Program, ReleaseAwayFromTheSliderIsNoClick) {
@@ -795,6 +807,8 @@ TEST_F(Win32Program, LogoFillsImage1AtEveryDpi) {
     ASSERT_EQ(design.width, 198);
     ASSERT_EQ(design.height, 152);
     const ScreenBox drawing = Inked(design);
+    std::vector<Picture> drawn;
+    for (int id : {IDB_LOGO, IDB_LOGO_150, IDB_LOGO_200}) drawn.push_back(LoadPicture(::GetModuleHandleW(nullptr), id));
     const auto nearScaled = [](int got, int designed, int dpi) { return std::abs(got - ::MulDiv(designed, dpi, 96)) <= 2; };
     for (int dpi : {Dpi(), 96, 120, 144, 168, 192}) {
         SCOPED_TRACE(testing::Message() << dpi << " dpi");
@@ -821,6 +835,12 @@ TEST_F(Win32Program, LogoFillsImage1AtEveryDpi) {
         // Its white ground reaches the control's corners: nothing of the window shows inside it.
         EXPECT_EQ(seen.At(0, 0), 0xFFFFFFu);
         EXPECT_EQ(seen.At(seen.width - 1, seen.height - 1), 0xFFFFFFu);
+        // Pixel for pixel the drawing made for that size (at 144 and 192 dpi), else the next
+        // larger one scaled to it: not the small one stretched, which blurs the letters.
+        const Picture expected = Fitted(drawn, seen.width, seen.height);
+        const auto differ = std::inner_product(seen.pixels.begin(), seen.pixels.end(), expected.pixels.begin(), 0,
+                                               std::plus<>(), std::not_equal_to<>());
+        EXPECT_EQ(differ, 0);
     }
 }
 
@@ -830,6 +850,52 @@ Rgb Farthest(const Picture& shot, int y, int from, int to, Rgb ground) {
     for (int x = from; x < to; ++x)
         if (ContrastRatio(shot.At(x, y), ground) > ContrastRatio(best, ground)) best = shot.At(x, y);
     return best;
+}
+
+// The ticks seen under the slider's thumb, each a run of columns of its own, and how the
+// faintest of them stands out from the ground.
+int Ticks(HWND sl, double& faintest) {
+    RECT thumb{};
+    ::SendMessageW(sl, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const Picture slider = Capture(sl);
+    // Inside the focus rectangle, which runs round the slider's edge.
+    const int below = thumb.bottom, last = slider.height - 2;
+    std::map<Rgb, int> seen;
+    for (int y = below; y < last; ++y)
+        for (int x = 1; x < slider.width - 1; ++x) ++seen[slider.At(x, y)];
+    const Rgb ground = std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    int ticks = 0;
+    faintest = 21;
+    for (int x = 1, inTick = 0; x < slider.width - 1; ++x) {
+        Rgb mark = ground;
+        for (int y = below; y < last; ++y)
+            if (ContrastRatio(slider.At(x, y), ground) > ContrastRatio(mark, ground)) mark = slider.At(x, y);
+        const bool on = ContrastRatio(mark, ground) > 1.5;
+        if (on) faintest = std::min(faintest, ContrastRatio(mark, ground));
+        ticks += on && !inTick;
+        inTick = on;
+    }
+    return ticks;
+}
+
+// The ticks stand a tenth of the range apart, as in the Linux program, on a machine of any size.
+TEST_F(Win32Program, SliderShowsElevenTicksOnEveryMachine) {
+    const struct {
+        const char* what;
+        std::uint32_t total;
+    } machines[] = {{"60,000 KB: a range of 40,000", 61440000},
+                    {"523,760 KB: 503,760", 536330240},
+                    {"2 GiB and more, at the cap: 2,077,151", 2147483647}};
+    for (const auto& m : machines) {
+        SCOPED_TRACE(m.what);
+        program.reset();
+        memory.total = m.total;
+        memory.avail = m.total / 2;
+        ASSERT_TRUE(Start(program));
+        double faintest = 0;
+        EXPECT_EQ(::SendMessageW(Control("sl"), TBM_GETNUMTICS, 0, 0), 11);
+        EXPECT_EQ(Ticks(Control("sl"), faintest), 11);
+    }
 }
 
 // In the colour scheme the system is set to (the default, or a high-contrast one the test's
@@ -856,50 +922,40 @@ TEST_F(Win32Program, EveryTextLineAndFillStandsOutInThisScheme) {
     texts(design::kForm1, [this](const char* name) { return Control(name); });
 
     // prbar shows 62 and prbar2 38: a tenth of each is filled, its last twentieth is not.
-    for (const char* name : {"prbar", "prbar2"}) {
-        SCOPED_TRACE(name);
-        HWND bar = Control(name);
-        const Picture shot = Capture(bar);
-        const int middle = shot.height / 2;
-        const Rgb track = shot.At(shot.width * 19 / 20, middle);
-        const Rgb fill = Farthest(shot, middle, 2, shot.width / 10, track);
-        std::printf("  %s fill %06X on %06X: %.2f:1%s\n", name, fill, track, ContrastRatio(fill, track),
-                    ::GetWindowTheme(bar) ? " (visual style)" : " (plain)");
-        EXPECT_GE(ContrastRatio(fill, track), 3);
-        if ((hc.dwFlags & HCF_HIGHCONTRASTON) || !::GetWindowTheme(bar)) {
-            EXPECT_EQ(::GetWindowTheme(bar), nullptr);
-            EXPECT_EQ(fill, VisibleOn(track, highlight));
+    const auto bars = [&](Rgb highlight) {
+        for (const char* name : {"prbar", "prbar2"}) {
+            SCOPED_TRACE(name);
+            HWND bar = Control(name);
+            const Picture shot = Capture(bar);
+            const int middle = shot.height / 2;
+            const Rgb track = shot.At(shot.width * 19 / 20, middle);
+            const Rgb fill = Farthest(shot, middle, 2, shot.width / 10, track);
+            std::printf("  %s fill %06X on %06X: %.2f:1%s\n", name, fill, track, ContrastRatio(fill, track),
+                        ::GetWindowTheme(bar) ? " (visual style)" : " (plain)");
+            EXPECT_GE(ContrastRatio(fill, track), 3);
+            if ((hc.dwFlags & HCF_HIGHCONTRASTON) || !::GetWindowTheme(bar)) {
+                EXPECT_EQ(::GetWindowTheme(bar), nullptr);
+                EXPECT_EQ(fill, VisibleOn(track, highlight));
+            }
         }
+    };
+    bars(highlight);
+    if (!::GetWindowTheme(Control("prbar"))) {
+        // A highlight that all but vanishes on the face, set while the window is open.
+        SCOPED_TRACE("a highlight a tenth off the face");
+        const Channels f = Unpack(face), h = Unpack(highlight);
+        const auto tenth = [](int from, int to) { return (from * 9 + to) / 10; };
+        const COLORREF faint = RGB(tenth(f.red, h.red), tenth(f.green, h.green), tenth(f.blue, h.blue));
+        const int which = COLOR_HIGHLIGHT;
+        ASSERT_TRUE(::SetSysColors(1, &which, &faint));
+        bars(ToRgb(faint));
+        const COLORREF before = ToColorRef(highlight);
+        ::SetSysColors(1, &which, &before);
     }
 
-    // The slider's ticks, a tenth of its range apart, under the thumb: each a column of its own.
-    HWND sl = Control("sl");
-    EXPECT_EQ(::SendMessageW(sl, TBM_GETNUMTICS, 0, 0), 11);
-    RECT thumb{};
-    ::SendMessageW(sl, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
-    const Picture slider = Capture(sl);
-    // Inside the focus rectangle, which runs round the slider's edge.
-    const int below = thumb.bottom, last = slider.height - 2;
-    std::map<Rgb, int> seen;
-    for (int y = below; y < last; ++y)
-        for (int x = 1; x < slider.width - 1; ++x) ++seen[slider.At(x, y)];
-    const Rgb ground = std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-    int ticks = 0;
-    double faintest = 21;
-    for (int x = 1, inTick = 0; x < slider.width - 1; ++x) {
-        const Rgb mark = [&] {
-            Rgb best = ground;
-            for (int y = below; y < last; ++y)
-                if (ContrastRatio(slider.At(x, y), ground) > ContrastRatio(best, ground)) best = slider.At(x, y);
-            return best;
-        }();
-        const bool on = ContrastRatio(mark, ground) > 1.5;
-        if (on) faintest = std::min(faintest, ContrastRatio(mark, ground));
-        ticks += on && !inTick;
-        inTick = on;
-    }
-    std::printf("  sl: %d ticks, the faintest %.2f:1 on %06X%s\n", ticks, faintest, ground, ::GetWindowTheme(sl) ? " (visual style)" : " (plain)");
-    EXPECT_EQ(ticks, 11);
+    double faintest = 0;
+    EXPECT_EQ(Ticks(Control("sl"), faintest), 11);
+    std::printf("  sl ticks: the faintest %.2f:1\n", faintest);
     EXPECT_GE(faintest, 3);
 
     Click(Control("Command2"));

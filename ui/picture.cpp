@@ -63,7 +63,9 @@ Picture Scaled(const Picture& source, int width, int height) {
     for (int y = 0; y < source.height; ++y)
         for (int x = 0; x < width; ++x) {
             const Tap& tap = across[static_cast<std::size_t>(x)];
-            double* into = &rows[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
+            double* into =
+                &rows[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                      3];
             for (std::size_t k = 0; k < tap.weights.size(); ++k) {
                 const Channels c = Unpack(source.At(tap.first + static_cast<int>(k), y));
                 into[0] += c.red * tap.weights[k];
@@ -77,7 +79,10 @@ Picture Scaled(const Picture& source, int width, int height) {
         for (int x = 0; x < width; ++x) {
             double sum[3] = {0, 0, 0};
             for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-                const double* from = &rows[(static_cast<std::size_t>(tap.first + static_cast<int>(k)) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
+                const double* from =
+                    &rows[(static_cast<std::size_t>(tap.first + static_cast<int>(k)) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x)) *
+                          3];
                 for (int c = 0; c < 3; ++c) sum[c] += from[c] * tap.weights[k];
             }
             const auto channel = [](double v) { return static_cast<Rgb>(std::clamp(std::lround(v), 0L, 255L)); };

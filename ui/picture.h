@@ -14,7 +14,9 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<Rgb> pixels;  // row by row from the top, width * height of them
 
-    Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+    Rgb At(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    }
 };
 
 // The percentages of the design's size that the logo is drawn at (resources/draw.sh): 100 is

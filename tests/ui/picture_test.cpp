@@ -46,7 +46,7 @@ TEST(Scaled, TheSameSizeKeepsEveryPixel) {
 TEST(Scaled, HalvingAveragesEachSquareOfFour) {
     Picture checker = Solid(4, 2, 0xFFFFFF);
     checker.pixels[0] = checker.pixels[5] = 0x000000;  // the left square: two black, two white
-    checker.pixels[2] = 0xFF0000;                       // the right one: a red and three white
+    checker.pixels[2] = 0xFF0000;                      // the right one: a red and three white
     const Picture half = Scaled(checker, 2, 1);
     ASSERT_EQ(half.pixels.size(), 2u);
     EXPECT_EQ(half.At(0, 0), 0x808080u);  // 510 / 4, to the nearest

@@ -26,9 +26,7 @@ const wchar_t* ClassOf(const design::Control& c, DWORD& style) {
             style = kChild | SS_LEFTNOWORDWRAP | SS_NOPREFIX | (c.tooltip ? SS_NOTIFY : 0);
             return L"STATIC";
         case design::Kind::bar: style = kChild; return PROGRESS_CLASSW;
-        case design::Kind::slider:
-            style = kChild | TBS_HORZ | TBS_BOTTOM | TBS_FIXEDLENGTH;
-            return TRACKBAR_CLASSW;
+        case design::Kind::slider: style = kChild | TBS_HORZ | TBS_BOTTOM | TBS_FIXEDLENGTH; return TRACKBAR_CLASSW;
         case design::Kind::frame: style = kChild | WS_CLIPSIBLINGS | BS_GROUPBOX; return L"BUTTON";
         case design::Kind::button: style = 0; return nullptr;
         case design::Kind::picture: style = kChild | SS_BITMAP; return L"STATIC";
@@ -112,10 +110,12 @@ Picture LoadPicture(HINSTANCE instance, int id) {
         if (bitmap) ::DeleteObject(bitmap);
         return {};
     }
-    Picture p{b.bmWidth, b.bmHeight, std::vector<Rgb>(static_cast<std::size_t>(b.bmWidth) * static_cast<std::size_t>(b.bmHeight))};
+    Picture p{b.bmWidth, b.bmHeight,
+              std::vector<Rgb>(static_cast<std::size_t>(b.bmWidth) * static_cast<std::size_t>(b.bmHeight))};
     BITMAPINFO info = TopDown(p.width, p.height, 32);
     HDC screen = ::GetDC(nullptr);
-    const int rows = ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(p.height), p.pixels.data(), &info, DIB_RGB_COLORS);
+    const int rows =
+        ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(p.height), p.pixels.data(), &info, DIB_RGB_COLORS);
     ::ReleaseDC(nullptr, screen);
     ::DeleteObject(bitmap);
     if (rows != p.height) return {};
@@ -218,7 +218,8 @@ void DesignedControls::ShowScheme() {
         // Under high contrast Windows draws its own bars plain, whatever the visual style.
         ::SetWindowTheme(bar, plain ? L"" : nullptr, plain ? L"" : nullptr);
         const bool styled = ::GetWindowTheme(bar) != nullptr;
-        const COLORREF fill = styled ? CLR_DEFAULT : ToColorRef(VisibleOn(track, ToRgb(::GetSysColor(COLOR_HIGHLIGHT))));
+        const COLORREF fill =
+            styled ? CLR_DEFAULT : ToColorRef(VisibleOn(track, ToRgb(::GetSysColor(COLOR_HIGHLIGHT))));
         ::SendMessageW(bar, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(fill));
         ::SendMessageW(bar, PBM_SETBKCOLOR, 0, static_cast<LPARAM>(styled ? CLR_DEFAULT : ToColorRef(track)));
     }
@@ -277,8 +278,12 @@ void DesignedControls::PaintTicks(HDC dc, HWND slider) const {
     RECT thumb{};
     ::SendMessageW(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
     if (count < 2) return;
-    const auto tic = [slider](int i) { return static_cast<double>(::SendMessageW(slider, TBM_GETTIC, static_cast<WPARAM>(i), 0)); };
-    const auto at = [slider](int i) { return static_cast<double>(::SendMessageW(slider, TBM_GETTICPOS, static_cast<WPARAM>(i), 0)); };
+    const auto tic = [slider](int i) {
+        return static_cast<double>(::SendMessageW(slider, TBM_GETTIC, static_cast<WPARAM>(i), 0));
+    };
+    const auto at = [slider](int i) {
+        return static_cast<double>(::SendMessageW(slider, TBM_GETTICPOS, static_cast<WPARAM>(i), 0));
+    };
     const double perValue = (at(count - 1) - at(0)) / (tic(count - 1) - tic(0));
     const auto place = [&](double value) { return static_cast<int>(std::lround(at(0) + (value - tic(0)) * perValue)); };
     std::vector<int> xs{place(static_cast<double>(::SendMessageW(slider, TBM_GETRANGEMIN, 0, 0)))};

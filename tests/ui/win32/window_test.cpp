@@ -760,7 +760,6 @@ TEST_F(Win32Program, ANewDpiScalesTheWindowItsControlsAndFonts) {
     EXPECT_EQ(lf.lfWeight, FW_BOLD);
 }
 
-
 // A control's pixels as drawn on the screen.
 Picture Capture(HWND control) {
     for (MSG m; ::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) ::DispatchMessageW(&m);
@@ -809,7 +808,9 @@ TEST_F(Win32Program, LogoFillsImage1AtEveryDpi) {
     const ScreenBox drawing = Inked(design);
     std::vector<Picture> drawn;
     for (int id : {IDB_LOGO, IDB_LOGO_150, IDB_LOGO_200}) drawn.push_back(LoadPicture(::GetModuleHandleW(nullptr), id));
-    const auto nearScaled = [](int got, int designed, int dpi) { return std::abs(got - ::MulDiv(designed, dpi, 96)) <= 2; };
+    const auto nearScaled = [](int got, int designed, int dpi) {
+        return std::abs(got - ::MulDiv(designed, dpi, 96)) <= 2;
+    };
     for (int dpi : {Dpi(), 96, 120, 144, 168, 192}) {
         SCOPED_TRACE(testing::Message() << dpi << " dpi");
         MoveToDpi(About(), dpi);
@@ -863,7 +864,8 @@ int Ticks(HWND sl, double& faintest) {
     std::map<Rgb, int> seen;
     for (int y = below; y < last; ++y)
         for (int x = 1; x < slider.width - 1; ++x) ++seen[slider.At(x, y)];
-    const Rgb ground = std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    const Rgb ground =
+        std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
     int ticks = 0;
     faintest = 21;
     for (int x = 1, inTick = 0; x < slider.width - 1; ++x) {
@@ -993,7 +995,7 @@ TEST_F(Win32Program, AboutsClassAsksForNoCloseAndAnEmptyIcon) {
         ::GetDIBits(dc, ii.hbmColor, 0, static_cast<UINT>(b.bmHeight), colour.data(), &info, DIB_RGB_COLORS);
         ::GetDIBits(dc, ii.hbmMask, 0, static_cast<UINT>(b.bmHeight), mask.data(), &info, DIB_RGB_COLORS);
         ::DeleteDC(dc);
-        for (std::uint32_t px : colour) ASSERT_EQ(px, 0u);          // no colour, no alpha
+        for (std::uint32_t px : colour) ASSERT_EQ(px, 0u);                  // no colour, no alpha
         for (std::uint32_t px : mask) ASSERT_EQ(px & 0xFFFFFF, 0xFFFFFFu);  // and the screen shows through
         ::DeleteObject(ii.hbmColor);
         ::DeleteObject(ii.hbmMask);

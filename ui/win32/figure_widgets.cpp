@@ -23,8 +23,8 @@ void FigureWidgets::ShowSliderRange(std::int32_t min, std::int32_t max, std::int
     ::SendMessageW(sl, TBM_SETRANGEMAX, TRUE, max);
     ::SendMessageW(sl, TBM_SETLINESIZE, 0, line);
     ::SendMessageW(sl, TBM_SETPAGESIZE, 0, page);
-    // Each tick set by itself: a tick frequency is taken as 16 bits (Wine), which a machine of
-    // more than 640 MB passes. The trackbar adds the two ends; one within half a page of the
+    // Each tick set by itself: a tick frequency is taken as 16 bits (Wine), which a tenth of the
+    // range passes on a machine of more than 660 MB. The trackbar adds the two ends; one within half a page of the
     // end would draw over it.
     ::SendMessageW(sl, TBM_CLEARTICS, FALSE, 0);
     for (std::int64_t at = std::int64_t{min} + page; at < std::int64_t{max} - page / 2; at += page)

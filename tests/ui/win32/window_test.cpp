@@ -887,7 +887,7 @@ TEST_F(Win32Program, SliderShowsElevenTicksOnEveryMachine) {
         std::uint32_t total;
     } machines[] = {{"60,000 KB: a range of 40,000", 61440000},
                     {"523,760 KB: 503,760", 536330240},
-                    {"2 GiB and more, at the cap: 2,077,151", 2147483647}};
+                    {"2 GiB and more, at the cap: 2,077,152", 2147483647}};
     for (const auto& m : machines) {
         SCOPED_TRACE(m.what);
         program.reset();

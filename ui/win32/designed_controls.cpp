@@ -215,8 +215,9 @@ void DesignedControls::ShowScheme() {
     for (const design::Control& c : d_) {
         HWND bar = c.kind == design::Kind::bar ? Handle(c) : nullptr;
         if (!bar) continue;
-        // Under high contrast Windows draws its own bars plain, whatever the visual style.
-        ::SetWindowTheme(bar, plain ? L"" : nullptr, plain ? L"" : nullptr);
+        // Under high contrast Windows draws its own bars plain, whatever the visual style. A
+        // space names no class (Wine takes an empty name as none given and keeps the style).
+        ::SetWindowTheme(bar, plain ? L" " : nullptr, plain ? L" " : nullptr);
         const bool styled = ::GetWindowTheme(bar) != nullptr;
         const COLORREF fill =
             styled ? CLR_DEFAULT : ToColorRef(VisibleOn(track, ToRgb(::GetSysColor(COLOR_HIGHLIGHT))));

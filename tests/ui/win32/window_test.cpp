@@ -973,6 +973,39 @@ TEST_F(Win32Program, EveryTextLineAndFillStandsOutInThisScheme) {
     }
 }
 
+decltype(&::SystemParametersInfoW) systemParameters = nullptr;
+BOOL WINAPI HighContrastOn(UINT action, UINT param, PVOID data, UINT flags) {
+    const BOOL ok = systemParameters(action, param, data, flags);
+    if (ok && action == SPI_GETHIGHCONTRAST) static_cast<HIGHCONTRASTW*>(data)->dwFlags |= HCF_HIGHCONTRASTON;
+    return ok;
+}
+
+// High contrast turned on while the window is open, the visual style left as it is (Wine has
+// no high contrast of its own: the system's answer is made to say it is on): the bars go plain,
+// as Windows draws its own then, in the scheme's highlight colour on the window's face; turned
+// off, they take the visual style again where there is one.
+TEST_F(Win32Program, BarsGoPlainInTheHighlightColourUnderHighContrast) {
+    const Rgb face = ToRgb(::GetSysColor(COLOR_BTNFACE)), highlight = ToRgb(::GetSysColor(COLOR_HIGHLIGHT));
+    {
+        test::ImportSwap swap("user32.dll", "SystemParametersInfoW", reinterpret_cast<void*>(&HighContrastOn));
+        ASSERT_TRUE(swap.Found()) << "the test program imports no SystemParametersInfoW";
+        systemParameters = reinterpret_cast<decltype(systemParameters)>(swap.Original());
+        ::SendMessageW(Main(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+        for (const char* name : {"prbar", "prbar2"}) {
+            SCOPED_TRACE(name);
+            HWND bar = Control(name);
+            EXPECT_EQ(::GetWindowTheme(bar), nullptr);
+            const Picture shot = Capture(bar);
+            const int middle = shot.height / 2;
+            const Rgb track = shot.At(shot.width * 19 / 20, middle);
+            EXPECT_EQ(track, face);
+            EXPECT_EQ(Farthest(shot, middle, 2, shot.width / 10, track), VisibleOn(face, highlight));
+        }
+    }
+    ::SendMessageW(Main(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    EXPECT_EQ(::GetWindowTheme(Control("prbar")) != nullptr, ::IsThemeActive() != FALSE);
+}
+
 // About asks for no Close, and carries an icon with nothing in it, where window systems that
 // read a window's class (Wine's hints to the window manager) would otherwise put a stand-in.
 TEST_F(Win32Program, AboutsClassAsksForNoCloseAndAnEmptyIcon) {

@@ -60,11 +60,16 @@ sleep 0.5
 [ "$(import -window "$main" -crop 137x25+8+136 +repage -depth 8 rgb:- 2>/dev/null | md5sum)" != "$slider" ] ||
   fail "a click 20 px down the slider left its thumb where it was"
 
-# The user moves the main window; About and OK must not undo that.
-xdotool windowmove "$main" 200 150
-sleep 1
-moved=$(place "$main")
-[ "$moved" != 365,329 ] || fail "the main window could not be moved"
+# The user moves the main window; About and OK must not undo that. With no window manager
+# nobody can move it: under Wine, an X window moved behind its back is not where Wine has it.
+if [ -n "${ABOUT_MAY_CLOSE:-}" ] && [ "${NO_WM:-0}" = 1 ]; then
+  moved=$(place "$main")
+else
+  xdotool windowmove "$main" 200 150
+  sleep 1
+  moved=$(place "$main")
+  [ "$moved" != 365,329 ] || fail "the main window could not be moved"
+fi
 
 # Command2 ("О программе") sits at the middle of (296,56)-(377,81) in the client area.
 xdotool mousemove --window "$main" 336 68 click 1

@@ -50,6 +50,9 @@ void Program::ShowMain() {
         ::SetParent(main, nullptr);
         ::SetWindowPos(main, nullptr, hiddenAt_.left, hiddenAt_.top, 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // What a message-only window is not told: new system colours, a changed screen.
+        ::SendMessageW(main, WM_SYSCOLORCHANGE, 0, 0);
+        ::SendMessageW(main, WM_DISPLAYCHANGE, 0, 0);
     }
     form1_->Show();
 }

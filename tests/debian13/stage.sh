@@ -135,8 +135,8 @@ rm -f "$dir/root.key"
 step "bootstrap" scripts/bootstrap.sh && echo "$key" >"$dir/root.key"
 if [ $failed -eq 0 ]; then
   # The root's versions, for the log.
-  inroot sh -c 'echo "debian 13: $(. /etc/os-release; echo "$PRETTY_NAME"): $(g++ --version | head -n 1),
-  Qt $(dpkg-query -W -f="\${Version}" qt6-base-dev), $(i686-w64-mingw32-g++ --version | head -n 1), $(wine --version)"'
+  inroot sh -c 'echo "debian 13: $(. /etc/os-release; echo "$PRETTY_NAME"): $(g++ --version | head -n 1)," \
+    "Qt $(dpkg-query -W -f="\${Version}" qt6-base-dev), $(i686-w64-mingw32-g++ --version | head -n 1), $(wine --version)"'
   step "build: linux" sh -c 'cmake --preset linux >/dev/null && cmake --build --preset linux -j "$OZM_JOBS"' &&
     step "tests: linux (unit, desktop)" env QT_QPA_PLATFORM=offscreen ctest --preset linux -j "$jobs" -L 'unit|desktop'
   step "build: windows" sh -c 'cmake --preset windows >/dev/null && cmake --build --preset windows -j "$OZM_JOBS"' &&

@@ -132,7 +132,8 @@ step() {  # step NAME CMD...: one step in the root, timed
 }
 # The root is kept once its bootstrap has passed: one stopped half-way is made again.
 rm -f "$dir/root.key"
-step "bootstrap" scripts/bootstrap.sh && echo "$key" >"$dir/root.key"
+# The downloaded packages are not kept: the root is large enough without them.
+step "bootstrap" sh -c 'scripts/bootstrap.sh && apt-get clean' && echo "$key" >"$dir/root.key"
 if [ $failed -eq 0 ]; then
   # The root's versions, for the log.
   inroot sh -c 'echo "debian 13: $(. /etc/os-release; echo "$PRETTY_NAME"): $(g++ --version | head -n 1)," \

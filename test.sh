@@ -57,6 +57,10 @@ if stage "bootstrap" ./scripts/bootstrap.sh; then
   suite linux-asan
   suite linux-fuzz
   cat build/linux-fuzz/tests/fuzz/run/*/summary 2>/dev/null
+  # The Linux program built by clang as well, warnings as errors, with its unit tests.
+  suite linux-clang
+  # Both programs built and tested again on Debian 13, in a root of its own (build/debian13).
+  stage "debian 13" tests/debian13/stage.sh
 fi
 
 echo

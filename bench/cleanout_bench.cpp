@@ -179,6 +179,16 @@ void Register(const char* name, void (*fn)(benchmark::State&), bool threaded) {
     }
 }
 
+// A run that failed or was skipped has no figures: libbenchmark 1.8 put `skipped` in place of
+// `error_occurred`.
+template <class Run>
+bool WithoutFigures(const Run& run) {
+    if constexpr (requires { run.skipped; })
+        return run.skipped != decltype(run.skipped){};
+    else
+        return run.error_occurred;
+}
+
 // The usual console output, and at the end the medians side by side.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
@@ -187,7 +197,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred)
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || WithoutFigures(run))
                 continue;
             // "MiB:256/cold:1/threads:4"
             std::map<std::string, std::int64_t> arg;

@@ -17,12 +17,13 @@ test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   x11-utils x11-xkb-utils python3  # xkbevd counts the display's bells in the walks
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev  # the archive's own clang and its runtimes, whatever its version
   dpkg-dev appstream desktop-file-utils zip unzip file
   lintian rpm rpm2cpio cpio nsis git  # package checks: Debian policy, RPM, installer, second build
   rpmlint mandoc appstream-compose  # the RPM's policy; the manual pages' markup; software centres
   openbox xfwm4 kwin-x11 kwin-style-breeze weston adwaita-qt6 dbus at-spi2-core python3-pyatspi fonts-wine  # real desktop parts
   locales libx11-dev  # locale sources for localedef in the separator tests; Xlib for the bell test
+  mmdebstrap  # the Debian 13 root in which the sources are built and tested again
 )
 i386_packages=(wine32:i386)
 other_packages=(wine wine64)  # wine64: the 64-bit prefix, where the program runs under WoW64

@@ -60,11 +60,16 @@ sleep 0.5
 [ "$(import -window "$main" -crop 137x25+8+136 +repage -depth 8 rgb:- 2>/dev/null | md5sum)" != "$slider" ] ||
   fail "a click 20 px down the slider left its thumb where it was"
 
-# The user moves the main window; About and OK must not undo that.
-xdotool windowmove "$main" 200 150
-sleep 1
-moved=$(place "$main")
-[ "$moved" != 365,329 ] || fail "the main window could not be moved"
+# The user moves the main window; About and OK must not undo that. With no window manager
+# nobody can move it: under Wine, an X window moved behind its back is not where Wine has it.
+if [ -n "${ABOUT_MAY_CLOSE:-}" ] && [ "${NO_WM:-0}" = 1 ]; then
+  moved=$(place "$main")
+else
+  xdotool windowmove "$main" 200 150
+  sleep 1
+  moved=$(place "$main")
+  [ "$moved" != 365,329 ] || fail "the main window could not be moved"
+fi
 
 # Command2 ("О программе") sits at the middle of (296,56)-(377,81) in the client area.
 xdotool mousemove --window "$main" 336 68 click 1
@@ -72,16 +77,22 @@ about=$(timeout 10 xdotool search --sync --onlyvisible --name '^О програ�
 [ -n "$about" ] || fail "About did not open the window 'О программе Ozmirel'"
 sleep 0.5
 check_window "$about" about "$main" || exit 1
+# Hidden on the X server too, not only to the toolkit: a window left mapped shows beside About.
+# (Under Wine the main window may have no X window at all while hidden.)
+! xwininfo -id "$main" 2>/dev/null | grep -q 'Map State: IsViewable' ||
+  fail "the main window is still viewable on the X server while About is up"
 import -window "$about" "$shots/about.png" 2>/dev/null || fail "could not capture the About window"
-# The logo (8,8)-(206,160) holds the program's name in blue letters.
-blue=$(convert "$shots/about.png" -crop 198x152+8+8 +repage -fx 'b>0.5 && r<0.4 && g<0.5 ? 1 : 0' \
+# The logo (8,8)-(206,160) holds the program's name in blue letters. (ImageMagick 7's convert
+# prints more than the answer; magick, where there is one, prints that alone.)
+blue=$("$(command -v magick || echo convert)" "$shots/about.png" -crop 198x152+8+8 +repage -fx 'b>0.5 && r<0.4 && g<0.5 ? 1 : 0' \
          -format '%[fx:mean*w*h]' info: 2>/dev/null)
 [ "${blue%.*}" -gt 500 ] 2>/dev/null || fail "the About window shows no logo (blue pixels: ${blue:-none})"
 
 # OK at the middle of (320,168)-(393,193) brings the main window back.
 xdotool mousemove --window "$about" 356 180 click 1
 sleep 1
-xdotool search --onlyvisible --name "$named" >/dev/null 2>&1 || fail "OK did not bring the main window back"
+main=$(xdotool search --onlyvisible --name "$named" 2>/dev/null | head -n 1)
+[ -n "$main" ] || fail "OK did not bring the main window back"
 back=$(place "$main")
 [ "$back" = "$moved" ] || fail "About and OK put the main window at $back, not where it was left ($moved)"
 

@@ -33,7 +33,7 @@ TEST_F(Program, StartKeepsTheCreatedMaximumAsTheAmount) {
         fake::Controls c;
         fake::Memory mem{50, m.total, m.total / 2};
         mem.available = m.snapshot;
-        WindowLogic l{{c, mem, numbers, blocks, sound, process, windows}};
+        WindowLogic l{{c, {mem, numbers, blocks, sound, process}, windows}};
         l.Load();
         EXPECT_EQ(c.sl.Max(), m.max);
         EXPECT_EQ(c.sl.Value(), m.value);

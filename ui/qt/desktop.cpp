@@ -133,7 +133,8 @@ private:
         QObject::connect(window_.windowHandle(), &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
             if (state != Qt::WindowMinimized && state != Qt::WindowMaximized) return;
             QTimer::singleShot(0, &window_, [this, state] {
-                window_.setWindowState(Qt::WindowNoState);
+                // The window's own state: Qt 6.8 may not have told the widget of it yet.
+                window_.windowHandle()->setWindowStates(Qt::WindowNoState);
                 if (state == Qt::WindowMinimized) {
                     window_.hide();
                     window_.show();

@@ -7,9 +7,10 @@
 
 namespace ozm::qt {
 
+Program::WindowRoles::WindowRoles() { UseWindowRoles(); }
+
 Program::Program(PlatformPorts ports)
     : logic_(Ports{main_.Controls(), ports, *this}) {
-    UseWindowRoles();
     QObject::connect(main_.Timer1, &QTimer::timeout, [this] { logic_.Tick(); });
     QObject::connect(main_.Slider(), &ClickSlider::Click, [this] { logic_.SliderClick(); });
     QObject::connect(&main_, &Form1::Command, [this](design::Command c) { logic_.Give(c); });

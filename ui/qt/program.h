@@ -30,6 +30,11 @@ private:
     void ShowAbout() override;
     void UnloadAbout() override;
 
+    // Before the first widget: Qt asks for a widget's accessible role once and keeps the answer,
+    // and a screen reader already listening (Qt 6.8) asks while Form1 makes its controls.
+    struct WindowRoles {
+        WindowRoles();
+    } roles_;
     Form1 main_;
     QPointer<Form2> about_;
     WindowLogic logic_;

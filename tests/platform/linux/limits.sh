@@ -63,7 +63,7 @@ attempt() {
   sleep 2
   import -window "$main" "$dir/shot.png" 2>/dev/null
   local lit
-  lit=$(convert "$dir/shot.png" -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null)
+  lit=$("$(command -v magick || echo convert)" "$dir/shot.png" -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null)
   if ! kill -0 $pid 2>/dev/null || awk -v l="${lit:-0}" 'BEGIN { exit !(l < 0.2) }'; then
     echo "$name: the window is not painted or the program died (brightness ${lit:-none})"
     kill -9 $pid 2>/dev/null; return 1

@@ -377,15 +377,15 @@ TEST_F(Win32Program, TextReadsUnderADarkSchemeSetWhileOpen) {
     for (int i = 0; i < 4; ++i) before[i] = ::GetSysColor(which[i]);
     const COLORREF dark[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)};
     ASSERT_TRUE(::SetSysColors(4, which, dark));
-    for (const design::Window* d : {&design::kForm1, &design::kForm2}) {
+    // About as it is up; then the main window, hidden while the colours changed, as OK brings it back.
+    for (const design::Window* d : {&design::kForm2, &design::kForm1}) {
         const bool about = d == &design::kForm2;
-        ::ShowWindow(about ? About() : Main(), SW_SHOW);
+        if (!about) Click(AboutControl("GoldButton1"));
         for (const design::Control& c : *d) {
             if (c.kind != design::Kind::label && c.kind != design::Kind::button) continue;
             SCOPED_TRACE(c.name);
             EXPECT_GE(TextContrast(about ? AboutControl(c.name) : Control(c.name)), 4.5);
         }
-        ::ShowWindow(about ? About() : Main(), SW_HIDE);
     }
     ::SetSysColors(4, which, before);
 }

@@ -389,7 +389,7 @@ TEST_F(Win32Program, TextsFontsAndColoursAreTheDesignedOnes) {
             if (!c.text && c.kind != design::Kind::label) continue;
             SCOPED_TRACE(testing::Message() << d->name << "/" << c.name);
             HWND w = d == &design::kForm1 ? Control(c.name) : AboutControl(c.name);
-            if (c.text) {
+            if (c.text && !c.figure) {  // a figure's the refresh has written
                 EXPECT_EQ(Text(w), c.text);
             }
             LOGFONTW lf{};

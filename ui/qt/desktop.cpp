@@ -180,9 +180,17 @@ private:
             Settle();
             return;
         }
-        if (window_.geometry().topLeft() == placedAt_) return;
-        KeepFramePlace(!frame);
-        placedAt_ = window_.geometry().topLeft();
+        const QPoint client = window_.geometry().topLeft();
+        if (client == placedAt_) return;
+        placedAt_ = client;
+        if (frame) {
+            KeepFramePlace(false);
+            return;
+        }
+        // Not framed yet: held by its client area, as at its designed place, for the frame
+        // still to come to make it whole there.
+        designed_ = client;
+        frameAt_.reset();
     }
 
     // In a real frame: placed there, and left alone once it has stayed put for a while.
@@ -197,7 +205,7 @@ private:
     static inline FrameMargins lastSeen_{0, 0, 0, 0};
     QWidget& window_;
     TitleBar bar_;
-    QPoint designed_;
+    QPoint designed_;  // or where it was moved to before it had a frame
     std::optional<QPoint> frameAt_;  // none: the designed place
     // Where the program last put the window's client area, and in what frame.
     std::optional<QPoint> placedAt_;

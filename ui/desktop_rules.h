@@ -38,6 +38,7 @@ int LabelWidth(int designed, int textWidth, int left, int rightEdge);
 // What the window manager's frame adds around the client area on each side.
 struct FrameMargins {
     int left, top, right, bottom;
+    bool operator==(const FrameMargins&) const = default;
 };
 
 // The frame a window manager states in _NET_FRAME_EXTENTS (left, right, top, bottom, in device

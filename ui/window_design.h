@@ -12,7 +12,12 @@
 namespace ozm::design {
 
 enum class Kind { label, bar, slider, frame, button, picture, line };
-enum class Font { regular, bold };  // "MS Sans Serif" 8.25 pt, Cyrillic
+enum class Font { regular, bold };  // the face below, regular or bold
+
+// The design's face: "MS Sans Serif" at 8.25 pt (825 hundredths), Cyrillic (character set 204).
+inline constexpr char kFontFace[] = "MS Sans Serif";
+constexpr int kFontPointsX100 = 825;
+constexpr int kFontCharset = 204;
 
 // What a button asks of the window logic.
 enum class Command { none, clean, about, exit, ok };
@@ -20,6 +25,11 @@ enum class Command { none, clean, about, exit, ok };
 // The fixed colours, as 0xRRGGBB.
 constexpr Rgb kFigureGrey = 0xC0C0C0;  // behind the main window's figures
 constexpr Rgb kLineColour = 0x404040;
+// The skinned buttons' gold: light at the top, deep at the bottom (the other way round while
+// pressed), inside a one-pixel edge.
+constexpr Rgb kGoldLight = 0xFFE99A;
+constexpr Rgb kGoldDeep = 0xC8921E;
+constexpr Rgb kGoldEdge = 0x7A550A;
 
 struct Control {
     const char* name;  // "L1", "Command2", "Line1_0"; unique within its window

@@ -83,9 +83,13 @@ amount = int(sliders[0].queryValue().currentValue) if sliders else None
 check(f" Почистить: {amount}" in labels, f"the amount caption shows the slider's value {amount}")
 
 # О программе: the About window comes up as a dialog named by its title.
-subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Ozmirel 1\\.3beta$", "mousemove", "--window",
-                "%1", "336", "68", "click", "1"], check=False)
-about = window(app, "О программе Ozmirel")
+places = {}
+for line in open(os.environ["OZM_PLACES"], encoding="utf-8"):  # the build's design, as desktop.sh exports it
+    name, _, value = line.rstrip("\n").partition("=")
+    places[name] = value.strip("'")
+subprocess.run(["xdotool", "search", "--onlyvisible", "--name", os.environ["NAMED"], "mousemove", "--window",
+                "%1", places["Form1_Command2_x"], places["Form1_Command2_y"], "click", "1"], check=False)
+about = window(app, places["Form2_caption"])
 check(about.getRoleName() == "dialog", f"the About window is a dialog ({about.getRoleName()})")
 texts = [n.name for n in walk(about) if n.getRoleName() == "label"]
 check("Идея и разработка:" in texts and "Январь 2003 год." in texts, f"the About labels ({texts})")

@@ -1,12 +1,32 @@
-"""contrast.py SHOT.ppm: the captions of the main window's four labels against their grey, and
-of its three skinned buttons against their gold.
+"""contrast.py SHOT.ppm: the captions of the main window's labels that have a ground of their
+own against it, and of its skinned buttons against their gold, where the design puts them.
 
-Each label's text colour is taken as its pixel farthest in luminance from the C0C0C0 ground;
+Each label's text colour is taken as its pixel farthest in luminance from its ground;
 the check needs a ratio of at least 4.5:1, and a dark window around them to show the style took.
 """
+import os
 import sys
 
-LABELS = {"L1": (16, 16, 265, 17), "L2": (16, 64, 265, 17), "L3": (16, 112, 265, 17), "L4": (152, 144, 129, 17)}
+
+def design(path):
+    """The windows' design as the build wrote it (generated/ui/places.sh): NAME=VALUE lines."""
+    values = {}
+    for line in open(path, encoding="utf-8"):
+        name, sep, value = line.rstrip("\n").partition("=")
+        if sep and not name.startswith("#"):
+            values[name] = value[1:-1].replace("'\\''", "'") if value.startswith("'") else value
+    return values
+
+
+PLACES = design(os.environ["OZM_PLACES"])  # desktop.sh exports it
+def box(name):
+    return tuple(int(PLACES[f"Form1_{name}_{edge}"]) for edge in ("left", "top", "width", "height"))
+
+
+CONTROLS = PLACES["Form1_controls"].split()
+# The labels on a ground of their own, and the skinned buttons.
+LABELS = {n: box(n) for n in CONTROLS if PLACES[f"Form1_{n}_kind"] == "label" and f"Form1_{n}_background" in PLACES}
+BUTTONS = {n: box(n) for n in CONTROLS if PLACES[f"Form1_{n}_kind"] == "button"}
 
 
 def read_ppm(path):
@@ -43,16 +63,16 @@ pixel = lambda x, y: tuple(pixels[3 * (y * width + x):3 * (y * width + x) + 3])
 face = luminance(*pixel(2, 2))
 if face > 0.2:
     sys.exit(f"desktop dark: the window's face has luminance {face:.2f}: the dark style did not take")
-ground = luminance(0xC0, 0xC0, 0xC0)
 failed = False
 for name, (left, top, w, h) in LABELS.items():
+    background = int(PLACES[f"Form1_{name}_background"], 16)
+    ground = luminance(background >> 16, (background >> 8) & 0xFF, background & 0xFF)
     text = max((luminance(*pixel(x, y)) for x in range(left, left + w) for y in range(top, top + h)),
                key=lambda l: abs(l - ground))
     got = ratio(text, ground)
     print(f"desktop dark: {name} caption contrast {got:.1f}:1")
     failed |= got < 4.5
 # The skinned buttons' captions against their gold at the caption's height.
-BUTTONS = {"Command1": (296, 24, 81, 25), "Command2": (296, 56, 81, 25), "Command3": (296, 120, 81, 25)}
 for name, (left, top, w, h) in BUTTONS.items():
     middle = top + h // 2
     gold = luminance(*pixel(left + 3, middle))

@@ -4,6 +4,8 @@
 #   scale    a scale of 2 on a 1280x1024 screen under openbox: both windows whole on the screen
 #   late_wm  the same with openbox starting six seconds after the main window shows, as when a
 #            session's window manager comes up late: the window is placed again in its frame
+#   moved    under openbox, the main window moved by another client at moments from its first
+#            showing to after it has settled: each move stays
 #   dark     the Adwaita-Dark style: the captions read on their grey at 4.5:1 or better
 #   idle     no window manager at all: the program waits for a frame that never comes without
 #            waking for it: over 5 seconds, at most ten wakeups a second
@@ -21,6 +23,10 @@ export PROGRAM=$program HERE=$here CHECK=$check
 TITLE=$(ozm_title "${OZM_VERSION_H:-}") || exit 1
 NAMED=$(ozm_title_pattern "$TITLE")
 export TITLE NAMED
+# The windows' design as the build wrote it beside version.h: where to click and look.
+ozm_places "${OZM_VERSION_H:-}" || exit 1
+ABOUT_NAMED=$(ozm_title_pattern "$Form2_caption")
+export ABOUT_NAMED
 skip() { echo "desktop $check: SKIPPED: $*"; exit 0; }
 for tool in xvfb-run openbox xdotool xwininfo xprop import; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/bootstrap.sh installs it)"
@@ -29,6 +35,7 @@ done
 on_display() {  # on_display SIZE SCRIPT: runs SCRIPT in bash on a new virtual display under openbox
   "$here/../../scripts/xvfb-run" -a -s "-screen 0 ${1}x24" bash -c "
     set -uo pipefail
+    . \"\$OZM_PLACES\"
     fail() { echo \"desktop $check: \$*\" >&2; exit 1; }
     start_wm() {  # returns once openbox manages the screen
       openbox >/dev/null 2>&1 &
@@ -65,13 +72,31 @@ scale)
     [ -n "$main" ] || fail "no main window"
     if [ -n "${LATE_WM:-}" ]; then sleep "$LATE_WM"; start_wm; fi
     whole "$main" main
-    xdotool mousemove --window "$main" 672 136 click 1  # О программе, at twice its place
-    about=$(timeout 10 xdotool search --sync --onlyvisible --name "^О программе Ozmirel\$" | head -n 1)
+    xdotool mousemove --window "$main" $((2 * Form1_Command2_x)) $((2 * Form1_Command2_y)) click 1  # at twice its place
+    about=$(timeout 10 xdotool search --sync --onlyvisible --name "$ABOUT_NAMED" | head -n 1)
     [ -n "$about" ] || fail "About did not open"
     whole "$about" About
-    xdotool mousemove --window "$about" 712 360 click 1  # OK
+    xdotool mousemove --window "$about" $((2 * Form2_GoldButton1_x)) $((2 * Form2_GoldButton1_y)) click 1  # OK
     sleep 1
     xdotool search --onlyvisible --name "$NAMED" >/dev/null || fail "OK out of reach"
+  ' ;;
+moved)
+  on_display 1024x768 '
+    place() { xwininfo -id "$1" | awk "/Absolute upper-left X/ {x=\$NF} /Absolute upper-left Y/ {y=\$NF} END {print x \",\" y}"; }
+    for delay in 0 0.1 0.3 0.7 1.5; do
+      "$PROGRAM" >/dev/null 2>&1 & pid=$!
+      trap "kill $pid 2>/dev/null" EXIT
+      # Found and moved by one xdotool, so that the delay counts from the showing itself.
+      timeout 20 xdotool search --sync --onlyvisible --name "$NAMED" sleep "$delay" windowmove %1 200 150 ||
+        fail "no main window"
+      main=$(xdotool search --onlyvisible --name "$NAMED" | head -n 1)
+      # Past the second in which the program may still be placing it.
+      sleep 2.5
+      at=$(place "$main")
+      [ "$at" = 200,150 ] || fail "moved to 200,150 ${delay} s after it showed, the main window went to $at"
+      echo "desktop $CHECK: moved ${delay} s after it showed, the main window stays at $at"
+      kill $pid; wait $pid 2>/dev/null || true
+    done
   ' ;;
 dark)
   python3 -c 'import sys' 2>/dev/null || skip "python3 is not installed"
@@ -165,34 +190,34 @@ wayland)
     [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston (X11) did not start: $(tail -n 3 "$XDG_RUNTIME_DIR/weston-x11.log")"
     timeout 10 xdotool search --sync --class weston >/dev/null || fail "no weston window on the X display"
     WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 "$PROGRAM" >/dev/null 2>"$log" & pid=$!
-    # The client area'"'"'s place, from the first pixel of the gold buttons'"'"' edge (#7A5A12): 4 px
-    # into the first button, which stands at GX,GY in the client area.
+    # The client area'"'"'s place, from the first pixel of the gold buttons'"'"' edge: 4 px into the
+    # first button, which stands at GX,GY in the client area.
     origin() {  # origin GX GY: sets x and y
       local at
       for _ in $(seq 30); do
         sleep 0.3
-        at=$(import -window root -depth 8 txt:- 2>/dev/null | grep -m 1 -i "#7A5A12" | cut -d: -f1)
+        at=$(import -window root -depth 8 txt:- 2>/dev/null | grep -m 1 -i "#$gold_edge" | cut -d: -f1)
         [ -n "$at" ] && break
       done
       [ -n "$at" ] || fail "no window on weston'"'"'s output"
       x=$(( ${at%,*} - $1 - 4 )) y=$(( ${at#*,} - $2 ))
     }
     click() { xdotool mousemove "$1" "$2" click 1; sleep 1.5; }  # on the screen, as the shots are
-    origin 296 24
+    origin "$Form1_Command1_left" "$Form1_Command1_top"
     click $((x + 354)) $((y - 15))  # maximize
     kill -0 $pid 2>/dev/null || fail "maximize on Wayland ended the program: $(grep -v "^\[" "$log" | tail -n 2)"
     grep -q "unset_maximized" "$log" || fail "maximize on Wayland was not undone"
     click $((x + 331)) $((y - 15))  # minimize
     kill -0 $pid 2>/dev/null || fail "minimize on Wayland ended the program"
-    origin 296 24  # shown again, wherever the compositor puts it
+    origin "$Form1_Command1_left" "$Form1_Command1_top"  # shown again, wherever the compositor puts it
     echo "desktop wayland: Qt'"'"'s minimize and maximize are undone, and the window stays"
-    click $((x + 336)) $((y + 68))  # О программе
-    grep -q "set_title(\"О программе Ozmirel\")" "$log" || fail "About did not open on Wayland"
-    titled=$(grep -c "set_title(\"Ozmirel 1.3beta\")" "$log")
-    origin 320 168  # About'"'"'s OK, the only gold while it is up
+    click $((x + Form1_Command2_x)) $((y + Form1_Command2_y))  # О программе
+    grep -qF "set_title(\"$Form2_caption\")" "$log" || fail "About did not open on Wayland"
+    titled=$(grep -cF "set_title(\"$TITLE\")" "$log")
+    origin "$Form2_GoldButton1_left" "$Form2_GoldButton1_top"  # About'"'"'s OK, the only gold while it is up
     click $((x + 385)) $((y - 15))  # About'"'"'s close, which Qt draws
     kill -0 $pid 2>/dev/null || fail "About'"'"'s close ended the program"
-    (( $(grep -c "set_title(\"Ozmirel 1.3beta\")" "$log") > titled )) || fail "About'"'"'s close did not bring the main window back"
+    (( $(grep -cF "set_title(\"$TITLE\")" "$log") > titled )) || fail "About'"'"'s close did not bring the main window back"
     echo "desktop wayland: About'"'"'s close acts as OK"
   ' ;;
 *) echo "desktop.sh: unknown check $check" >&2; exit 2 ;;

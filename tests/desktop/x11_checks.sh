@@ -9,8 +9,9 @@ has() { (( ($1 & $2) != 0 )); }
 check_window() {
   local id=$1 kind=$2 main=${3:-} x y hints flags func decor actions
   read -r x y < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
-  local want="365 329"
-  [ "$kind" = about ] && want="370 312"
+  # Where the design puts the client area (ozm_places in tests/support/title.sh has read it).
+  local want="$Form1_left $Form1_top"
+  [ "$kind" = about ] && want="$Form2_left $Form2_top"
   [ "${CHECK_PLACE:-1}" = 0 ] || [ "$x $y" = "$want" ] ||
     { echo "$kind: client area at $x,$y, not ${want/ /,}" >&2; return 1; }
 

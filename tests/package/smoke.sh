@@ -15,6 +15,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/title.sh"
 # The title the build gave the program (OZM_VERSION_H: its generated/ui/version.h).
 title=$(ozm_title "${OZM_VERSION_H:-}") || fail "set OZM_VERSION_H to the build's generated/ui/version.h"
+# Where the design puts the windows and their controls (Form1_sl_left, ...), written beside it.
+ozm_places "$OZM_VERSION_H" || fail "no design places beside $OZM_VERSION_H"
 named=$(ozm_title_pattern "$title")
 
 case $1 in *wine-run.sh) export ABOUT_MAY_CLOSE=1 ;; esac
@@ -52,12 +54,13 @@ main=$(timeout 20 xdotool search --sync --onlyvisible --name "$named" 2>/dev/nul
 sleep 1.5
 check_window "$main" main || exit 1
 
-# sl lies at (8,136)-(145,161) with its thumb at one end: a click 20 px down its middle, below
-# the groove a style draws, pages the thumb towards it.
-slider=$(import -window "$main" -crop 137x25+8+136 +repage -depth 8 rgb:- 2>/dev/null | md5sum)
-xdotool mousemove --window "$main" 76 156 click 1
+# sl with its thumb at one end: a click 20 px down its middle, below the groove a style draws,
+# pages the thumb towards it.
+sl=${Form1_sl_width}x$Form1_sl_height+$Form1_sl_left+$Form1_sl_top
+slider=$(import -window "$main" -crop "$sl" +repage -depth 8 rgb:- 2>/dev/null | md5sum)
+xdotool mousemove --window "$main" "$Form1_sl_x" $((Form1_sl_top + 20)) click 1
 sleep 0.5
-[ "$(import -window "$main" -crop 137x25+8+136 +repage -depth 8 rgb:- 2>/dev/null | md5sum)" != "$slider" ] ||
+[ "$(import -window "$main" -crop "$sl" +repage -depth 8 rgb:- 2>/dev/null | md5sum)" != "$slider" ] ||
   fail "a click 20 px down the slider left its thumb where it was"
 
 # The user moves the main window; About and OK must not undo that. With no window manager
@@ -68,13 +71,13 @@ else
   xdotool windowmove "$main" 200 150
   sleep 1
   moved=$(place "$main")
-  [ "$moved" != 365,329 ] || fail "the main window could not be moved"
+  [ "$moved" != "$Form1_left,$Form1_top" ] || fail "the main window could not be moved"
 fi
 
-# Command2 ("О программе") sits at the middle of (296,56)-(377,81) in the client area.
-xdotool mousemove --window "$main" 336 68 click 1
-about=$(timeout 10 xdotool search --sync --onlyvisible --name '^О программе Ozmirel$' 2>/dev/null | head -n 1)
-[ -n "$about" ] || fail "About did not open the window 'О программе Ozmirel'"
+# Command2 ("О программе") at its middle.
+xdotool mousemove --window "$main" "$Form1_Command2_x" "$Form1_Command2_y" click 1
+about=$(timeout 10 xdotool search --sync --onlyvisible --name "$(ozm_title_pattern "$Form2_caption")" 2>/dev/null | head -n 1)
+[ -n "$about" ] || fail "About did not open the window '$Form2_caption'"
 sleep 0.5
 check_window "$about" about "$main" || exit 1
 # Hidden on the X server too, not only to the toolkit: a window left mapped shows beside About.
@@ -82,14 +85,14 @@ check_window "$about" about "$main" || exit 1
 ! xwininfo -id "$main" 2>/dev/null | grep -q 'Map State: IsViewable' ||
   fail "the main window is still viewable on the X server while About is up"
 import -window "$about" "$shots/about.png" 2>/dev/null || fail "could not capture the About window"
-# The logo (8,8)-(206,160) holds the program's name in blue letters. (ImageMagick 7's convert
-# prints more than the answer; magick, where there is one, prints that alone.)
-blue=$("$(command -v magick || echo convert)" "$shots/about.png" -crop 198x152+8+8 +repage -fx 'b>0.5 && r<0.4 && g<0.5 ? 1 : 0' \
+# The logo holds the program's name in blue letters. (ImageMagick 7's convert prints more
+# than the answer; magick, where there is one, prints that alone.)
+blue=$("$(command -v magick || echo convert)" "$shots/about.png" -crop "${Form2_Image1_width}x$Form2_Image1_height+$Form2_Image1_left+$Form2_Image1_top" +repage -fx 'b>0.5 && r<0.4 && g<0.5 ? 1 : 0' \
          -format '%[fx:mean*w*h]' info: 2>/dev/null)
 [ "${blue%.*}" -gt 500 ] 2>/dev/null || fail "the About window shows no logo (blue pixels: ${blue:-none})"
 
-# OK at the middle of (320,168)-(393,193) brings the main window back.
-xdotool mousemove --window "$about" 356 180 click 1
+# OK, at its middle, brings the main window back.
+xdotool mousemove --window "$about" "$Form2_GoldButton1_x" "$Form2_GoldButton1_y" click 1
 sleep 1
 main=$(xdotool search --onlyvisible --name "$named" 2>/dev/null | head -n 1)
 [ -n "$main" ] || fail "OK did not bring the main window back"
@@ -98,16 +101,16 @@ back=$(place "$main")
 
 sounds=1
 if [ "${SMOKE_EXIT:-}" = refused ]; then
-  xdotool mousemove --window "$main" 76 148 click 1 key End
+  xdotool mousemove --window "$main" "$Form1_sl_x" "$Form1_sl_y" click 1 key End
   sleep 0.5
   # The error sound: the Critical Stop sound, one bell under Wine; on Linux two bells.
   case $1 in *wine-run.sh) ;; *) sounds=2 ;; esac
 fi
 
-# Command3 ("Выход") at the middle of (296,120)-(377,145): clean-out, beep, end.
+# Command3 ("Выход") at its middle: clean-out, beep, end.
 rung=$(wc -l <"$bells")
 clicked=$(date +%s%N)
-xdotool mousemove --window "$main" 336 132 click 1
+xdotool mousemove --window "$main" "$Form1_Command3_x" "$Form1_Command3_y" click 1
 for _ in $(seq 1000); do kill -0 $pid 2>/dev/null || break; sleep 0.01; done
 ended=$(date +%s%N)
 kill -0 $pid 2>/dev/null && fail "Exit did not end the program"
@@ -125,5 +128,5 @@ kill "$watch" 2>/dev/null
 trap - EXIT
 rm -f "$bells" "$bells.cfg"
 [ -n "$wm" ] && kill "$wm" 2>/dev/null
-echo "smoke: main window at 365,329, moved to $moved, after About/OK at $back; Exit: $heard bell(s), ended $took ms after the click"
+echo "smoke: main window at $Form1_left,$Form1_top, moved to $moved, after About/OK at $back; Exit: $heard bell(s), ended $took ms after the click"
 echo "smoke: title, places, window-manager hints, logo, slider, About/OK and Exit as expected ($*)"

@@ -1,5 +1,6 @@
 #pragma once
 // Stand-ins for the controls and the platform, shared by the tests and the probes.
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -26,12 +27,19 @@ public:
     std::set<Op> refused;
     std::vector<Op> calls;  // every operation asked for, in order, refused or not
 
+    // Each label its own operation: a label without one here does not build (-Wswitch).
+    static Op CaptionOp(Label label) {
+        switch (label) {
+            case Label::L1: return Op::L1;
+            case Label::L2: return Op::L2;
+            case Label::L3: return Op::L3;
+            case Label::L4: return Op::L4;
+        }
+        std::abort();
+    }
+
     bool SetCaption(Label label, const std::string& text) override {
-        const Op op = label == Label::L1   ? Op::L1
-                      : label == Label::L2 ? Op::L2
-                      : label == Label::L3 ? Op::L3
-                                           : Op::L4;
-        if (!Allow(op)) return false;
+        if (!Allow(CaptionOp(label))) return false;
         captions[label] = text;
         return true;
     }

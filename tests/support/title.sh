@@ -9,3 +9,11 @@ ozm_title() {
 # ozm_title_pattern TITLE: TITLE as an anchored extended regular expression (xdotool --name).
 ozm_title_pattern() { printf '^%s$' "$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$1")"; }
 
+# ozm_places VERSION_H: reads the windows' design that the build wrote beside VERSION_H
+# (generated/ui/places.sh: Form1_Command2_x, gold_edge, ...) and exports its path as OZM_PLACES,
+# for scripts started from here.
+ozm_places() {
+  local file=${1%/*}/places.sh
+  [ -r "$file" ] || { echo "no design places at ${file} (the build writes them)" >&2; return 1; }
+  . "$file" && export OZM_PLACES=$file
+}

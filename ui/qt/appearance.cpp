@@ -13,7 +13,7 @@ namespace ozm::qt {
 namespace {
 
 // Sans faces that desktops commonly carry, the design's own first; the desktop's default joins them.
-const char* const kCandidates[] = {"MS Sans Serif",
+const char* const kCandidates[] = {design::kFontFace,
                                    "Microsoft Sans Serif",
                                    "Tahoma",
                                    "Liberation Sans",
@@ -38,13 +38,16 @@ QFont Face(const QString& family, int pixels, bool bold) {
     return font;
 }
 
+// The design's size in pixels at the design's dpi: 8.25 pt is 11 px at 96 dpi.
+constexpr int kDesignPixels = (design::kFontPointsX100 * kDesignDpi + 3600) / 7200;
+
 struct Choice {
     QString family;
-    int pixels = 11;
+    int pixels = kDesignPixels;
 };
 
-// 8.25 pt is 11 px at 96 dpi. The installed Cyrillic face whose widths come closest to the
-// design's, among those where every sample fits its room; at 11 px, else at 10 px.
+// The installed Cyrillic face whose widths come closest to the design's, among those where
+// every sample fits its room; at the design's size, else a pixel smaller.
 Choice Choose() {
     QStringList installed;
     for (const QString& name : QFontDatabase::families(QFontDatabase::Cyrillic))
@@ -56,7 +59,7 @@ Choice Choose() {
     Choice best;
     long bestScore = -1;
     bool bestFits = false;
-    for (int pixels : {11, 10}) {
+    for (int pixels : {kDesignPixels, kDesignPixels - 1}) {
         for (const QString& family : candidates) {
             if (!installed.contains(family, Qt::CaseInsensitive)) continue;
             const QFontMetrics regular(Face(family, pixels, false)), bold(Face(family, pixels, true));

@@ -30,8 +30,10 @@ bool IsWayland() { return QGuiApplication::platformName().startsWith(QLatin1Stri
 // for the frame counts in what lies on the screen. A window manager may frame the window late
 // (one that starts after the program, a busy machine): the X events that come with a frame (the
 // window reparented into it, the frame's extents stated) place it again, and nothing runs while
-// none comes. Once the window has kept its place inside a real frame for a second, moves are
-// the user's own and are left alone. Shown again, the window's frame goes back where it was
+// none comes. A move that is not the program's and comes with no new frame is the user's or
+// the window manager's: the window is held where it was put (a frame still to come makes it
+// whole there). Once the window has kept its place inside a real frame for a second, the
+// program stops placing it. Shown again, the window's frame goes back where it was
 // when hidden; it is fitted whole on its screen again only when the screen, or the screen's
 // size, changes.
 class Fitter : public QObject, public QAbstractNativeEventFilter {
@@ -58,7 +60,7 @@ public:
                 StartPlacing();
                 break;
             case QEvent::Move:
-                if (placing_) Settle();
+                if (placing_) Moved();
                 break;
             case QEvent::Resize:
                 if (size_.isValid() && window_.size() != size_ && !(window_.windowState() & Qt::WindowMaximized))
@@ -156,6 +158,8 @@ private:
                                                      {area.left(), area.top(), area.width(), area.height()});
             at = {fitted.x, fitted.y};
         }
+        placedIn_ = frame;
+        placedAt_ = at;
         if (at == client.topLeft()) return false;
         window_.move(window_.pos() + at - client.topLeft());
         return true;
@@ -167,6 +171,27 @@ private:
         placing_ = true;
         settled_.stop();
         if (!IsX11()) Settle();
+    }
+
+    // A move while being placed: with a new frame, the frame's, and the window is placed in it;
+    // else, where the program put it, its own; else someone else's place, which it keeps.
+    void Moved() {
+        const auto frame = Frame();
+        if (frame && frame != placedIn_) {
+            Settle();
+            return;
+        }
+        const QPoint client = window_.geometry().topLeft();
+        if (client == placedAt_) return;
+        placedAt_ = client;
+        if (frame) {
+            KeepFramePlace(false);
+            return;
+        }
+        // Not framed yet: held by its client area, as at its designed place, for the frame
+        // still to come to make it whole there.
+        designed_ = client;
+        frameAt_.reset();
     }
 
     // In a real frame: placed there, and left alone once it has stayed put for a while.
@@ -181,8 +206,11 @@ private:
     static inline FrameMargins lastSeen_{0, 0, 0, 0};
     QWidget& window_;
     TitleBar bar_;
-    QPoint designed_;
+    QPoint designed_;  // or where it was moved to before it had a frame
     std::optional<QPoint> frameAt_;  // none: the designed place
+    // Where the program last put the window's client area, and in what frame.
+    std::optional<QPoint> placedAt_;
+    std::optional<FrameMargins> placedIn_;
     bool fit_ = true;
     bool watching_ = false;
     QMetaObject::Connection screenSize_;

@@ -4,9 +4,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <utility>
 
 #include "appearance.h"
+#include "designed_controls.h"
 #include "ui/desktop_rules.h"
+#include "ui/window_design.h"
 
 namespace ozm::qt {
 
@@ -36,13 +39,17 @@ void GoldButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
 
-    QColor top{0xF8, 0xE2, 0x8C}, bottom{0xC8, 0x94, 0x2A};
+    // Pressed, the light falls the other way; under the mouse, the gold a quarter lighter.
+    QColor top = ToQColor(design::kGoldLight), bottom = ToQColor(design::kGoldDeep);
     if (isDown()) {
-        top = QColor{0xB8, 0x86, 0x22};
-        bottom = QColor{0xE8, 0xC8, 0x68};
+        std::swap(top, bottom);
     } else if (underMouse()) {
-        top = QColor{0xFF, 0xF0, 0xB4};
-        bottom = QColor{0xDA, 0xA8, 0x40};
+        const auto lighter = [](const QColor& c) {
+            return QColor(c.red() + (255 - c.red()) / 4, c.green() + (255 - c.green()) / 4,
+                          c.blue() + (255 - c.blue()) / 4);
+        };
+        top = lighter(top);
+        bottom = lighter(bottom);
     }
     QLinearGradient gradient(face.topLeft(), face.bottomLeft());
     gradient.setColorAt(0, top);
@@ -50,7 +57,7 @@ void GoldButton::paintEvent(QPaintEvent*) {
     QPainterPath outline;
     outline.addRoundedRect(face, 3, 3);
     p.fillPath(outline, gradient);
-    p.setPen(QColor{0x7A, 0x5A, 0x12});
+    p.setPen(ToQColor(design::kGoldEdge));
     p.drawPath(outline);
 
     // The bevel's lit edge in the system highlight colour, gone while the button is down.
@@ -66,12 +73,10 @@ void GoldButton::paintEvent(QPaintEvent*) {
     QRect caption = rect();
     if (isDown()) caption.translate(1, 1);
     p.setFont(font());
-    // The caption in the button-text colour where it reads on the gold (not under a dark
-    // style), else black.
-    const QColor mid((top.red() + bottom.red()) / 2, (top.green() + bottom.green()) / 2,
-                     (top.blue() + bottom.blue()) / 2);
-    const QColor buttonText = palette().color(QPalette::ButtonText);
-    p.setPen(isEnabled() ? QColor::fromRgb(ReadableOn(mid.rgb() & 0xFFFFFF, buttonText.rgb() & 0xFFFFFF))
+    // The caption in the button-text colour where it reads on the whole gradient (not under a
+    // dark style), else black.
+    const Rgb buttonText = palette().color(QPalette::ButtonText).rgb() & 0xFFFFFF;
+    p.setPen(isEnabled() ? ToQColor(ReadableOn(design::kGoldDeep, ReadableOn(design::kGoldLight, buttonText)))
                          : palette().color(QPalette::Dark));
     p.drawText(caption, Qt::AlignCenter, text());
 

@@ -2,6 +2,10 @@
 
 #include <cwchar>
 #include <initializer_list>
+#include <string>
+
+#include "ui/window_design.h"
+#include "utf16.h"
 
 namespace ozm::win32 {
 namespace {
@@ -18,19 +22,19 @@ bool Matches(HFONT font, const wchar_t* face, int dpi) {
     ::GetTextMetricsW(dc, &tm);
     ::SelectObject(dc, old);
     ::DeleteDC(dc);
-    const int em = ::MulDiv(825, dpi, 7200);
+    const int em = ::MulDiv(design::kFontPointsX100, dpi, 7200);
     const int off = tm.tmHeight - tm.tmInternalLeading - em;
     const int slack = tm.tmPitchAndFamily & TMPF_VECTOR ? 1 : 0;
-    return _wcsicmp(got, face) == 0 && tm.tmCharSet == RUSSIAN_CHARSET && off >= -slack && off <= slack;
+    return _wcsicmp(got, face) == 0 && tm.tmCharSet == design::kFontCharset && off >= -slack && off <= slack;
 }
 
 }  // namespace
 
 HFONT MakeFont(const wchar_t* face, int dpi, bool bold) {
     LOGFONTW lf{};
-    lf.lfHeight = -::MulDiv(825, dpi, 7200);  // 8.25 pt: -11 px at 96 dpi
+    lf.lfHeight = -::MulDiv(design::kFontPointsX100, dpi, 7200);  // 8.25 pt: -11 px at 96 dpi
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    lf.lfCharSet = RUSSIAN_CHARSET;
+    lf.lfCharSet = static_cast<BYTE>(design::kFontCharset);
     lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
     lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     lf.lfQuality = DEFAULT_QUALITY;
@@ -75,7 +79,8 @@ int InkOf(HFONT font, const wchar_t* text) {
 
 void WindowFonts::Make(int dpi) {
     Free();
-    for (const wchar_t* face : {L"MS Sans Serif", L"Microsoft Sans Serif", L"Tahoma", L"Nimbus Sans"}) {
+    const std::wstring designed = Widen(design::kFontFace);
+    for (const wchar_t* face : {designed.c_str(), L"Microsoft Sans Serif", L"Tahoma", L"Nimbus Sans"}) {
         regular_ = MakeFont(face, dpi, false);
         bold_ = MakeFont(face, dpi, true);
         if (regular_ && bold_ && Matches(regular_, face, dpi) && Matches(bold_, face, dpi) &&
@@ -83,8 +88,8 @@ void WindowFonts::Make(int dpi) {
             return;
         Free();
     }
-    regular_ = MakeFont(L"MS Sans Serif", dpi, false);
-    bold_ = MakeFont(L"MS Sans Serif", dpi, true);
+    regular_ = MakeFont(designed.c_str(), dpi, false);
+    bold_ = MakeFont(designed.c_str(), dpi, true);
 }
 
 void WindowFonts::Free() {

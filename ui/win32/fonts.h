@@ -3,13 +3,13 @@
 
 namespace ozm::win32 {
 
-// "MS Sans Serif" 8.25 pt with the Cyrillic character set (204), regular or bold, at dpi.
+// `face` at the design's size and character set (8.25 pt, Cyrillic), regular or bold, at dpi.
 HFONT MakeFont(const wchar_t* face, int dpi, bool bold);
 
 // How much ink the text leaves in this font: the sum of its pixels' darkness, in whole pixels.
 int InkOf(HFONT font, const wchar_t* text);
 
-// Owns a regular and a bold font for one window at its dpi, of one face: "MS Sans Serif" where
+// Owns a regular and a bold font for one window at its dpi, of one face: the design's where
 // it can show Cyrillic at this size (it is a bitmap font, missing or Latin only on many
 // systems), else "Microsoft Sans Serif", "Tahoma", "Nimbus Sans", else the mapper's own choice.
 // A face counts only where its bold is drawn bold: some substitutes have no Cyrillic in their

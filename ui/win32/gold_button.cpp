@@ -8,11 +8,9 @@
 namespace ozm::win32 {
 namespace {
 
-// The skin's gold, light at the top and deep at the bottom; pressed, the light falls the
-// other way.
-constexpr COLORREF kGoldLight = RGB(0xFF, 0xE9, 0x9A);
-constexpr COLORREF kGoldDeep = RGB(0xC8, 0x92, 0x1E);
-constexpr COLORREF kGoldEdge = RGB(0x7A, 0x55, 0x0A);
+const COLORREF kGoldLight = ToColorRef(design::kGoldLight);
+const COLORREF kGoldDeep = ToColorRef(design::kGoldDeep);
+const COLORREF kGoldEdge = ToColorRef(design::kGoldEdge);
 
 COLORREF Mix(COLORREF a, COLORREF b, int num, int den) {
     auto ch = [&](int ca, int cb) { return ca + (cb - ca) * num / den; };

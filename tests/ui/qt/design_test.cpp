@@ -1,4 +1,5 @@
-// The two windows as their design gives them: places, sizes, flags, texts, fonts, colours.
+// The two windows as their design rows give them: places, sizes, flags, texts, fonts, colours.
+// The rows themselves are held to the documented figures in tests/ui/window_design_test.cpp.
 #include <QGroupBox>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -9,15 +10,32 @@
 #include <string_view>
 
 #include "named.h"
-#include "tests/support/designed_places.h"
 #include "ui/qt/click_slider.h"
+#include "ui/qt/designed_controls.h"
 #include "ui/qt/form1.h"
 #include "ui/qt/form2.h"
 #include "ui/qt/gold_button.h"
 #include "ui/picture.h"
 
 using namespace ozm::qt;
-namespace test = ozm::test;
+namespace design = ozm::design;
+
+namespace {
+
+const design::Window* const kDesigns[] = {&design::kForm1, &design::kForm2};
+
+QRect ToQRect(const ozm::ScreenBox& b) { return {b.left, b.top, b.width, b.height}; }
+QRect Designed(const ozm::TwipsBox& at) { return ToQRect(ozm::Pixels(at, ozm::kDesignDpi)); }
+
+// Each window's row of that name, as "Form2/Label3" names it in a case.
+const design::Control& Row(const QString& window, const QString& name) {
+    const design::Window& d = window == "Form1" ? design::kForm1 : design::kForm2;
+    const design::Control* c = d.Find(qPrintable(name));
+    if (!c) qFatal("no row %s in %s", qPrintable(name), d.name);
+    return *c;
+}
+
+}  // namespace
 
 class DesignTest : public QObject {
     Q_OBJECT
@@ -44,10 +62,9 @@ void DesignTest::Windows_data() {
     QTest::addColumn<QRect>("client");
     QTest::addColumn<bool>("closeBox");
     QTest::addColumn<QString>("caption");
-    for (const test::Place& w : test::kWindows) {
-        const bool main = std::string_view(w.name) == "Form1";
-        QTest::newRow(w.name) << main << QRect(w.left, w.top, w.width, w.height) << main
-                              << (w.text ? QString::fromUtf8(w.text) : QString());
+    for (const design::Window* w : kDesigns) {
+        const bool main = w == &design::kForm1;
+        QTest::newRow(w->name) << main << Designed(w->client) << main << QString::fromUtf8(w->caption);
     }
 }
 
@@ -64,7 +81,7 @@ void DesignTest::Windows() {
     }
     QVERIFY(window->isWindow());
     QCOMPARE(window->parentWidget(), nullptr);
-    if (!caption.isNull()) QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(window->windowTitle(), caption);
     const Qt::WindowFlags flags = window->windowFlags();
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));  // only the hints asked for
     QVERIFY(flags.testFlag(Qt::WindowTitleHint));
@@ -81,47 +98,54 @@ void DesignTest::Windows() {
 
 void DesignTest::ControlsInPlace_data() {
     // Labels keep their designed width; one too narrow for its text grows to the right, up to
-    // `limit`: in About the column of texts runs to the lines' end at 392, the date to a margin
-    // short of OK.
+    // its right edge (in About the column of texts runs to the lines' end, the date to a margin
+    // short of OK). Lines are looked at below.
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("container");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place");
     QTest::addColumn<int>("limit");
-    for (const test::Place& c : test::kControls) {
-        const std::string_view name(c.name);
-        const int limit = std::string_view(c.window) == "Form1" ? c.left + c.width
-                          : name == "Image1"                    ? 206
-                          : name == "GoldButton1"               ? 393
-                          : name == "Label7"                    ? 312
-                                                                : 392;
-        QTest::newRow(c.name) << c.window << c.container << QRect(c.left, c.top, c.width, c.height) << limit;
+    for (const design::Window* d : kDesigns) {
+        for (const design::Control& c : *d) {
+            if (c.kind == design::Kind::line) continue;
+            const QRect place = Designed(c.at);
+            const int limit = c.kind == design::Kind::label
+                                  ? std::max(place.left() + place.width(), ozm::Pixels(d->RightEdge(c), ozm::kDesignDpi))
+                                  : place.left() + place.width();
+            QTest::newRow(qPrintable(QString("%1/%2").arg(d->name, c.name)))
+                << d->name << (c.in ? c.in : d->name) << c.name << place << limit;
+        }
     }
 }
 
 void DesignTest::ControlsInPlace() {
     QFETCH(QString, window);
     QFETCH(QString, container);
+    QFETCH(QString, name);
     QFETCH(QRect, place);
     QFETCH(int, limit);
     Form1 form1;
     Form2 form2;
-    const QString name = QTest::currentDataTag();
     QWidget* control = Named(window == "Form1" ? static_cast<QWidget&>(form1) : form2, qPrintable(name));
     QCOMPARE(control->parentWidget()->objectName(), container);
     const QRect got = control->geometry();
     QCOMPARE(got.topLeft(), place.topLeft());
     QCOMPARE(got.height(), place.height());
-    QVERIFY2(got.left() + got.width() <= limit, qPrintable(name));
-    // The designed width wherever the text fits it; only the address is wider than its label.
-    if (name == "Label3") {
-        QVERIFY2(got.width() >= place.width(), qPrintable(name));
-    } else {
+    QVERIFY2(got.left() + got.width() <= limit, qPrintable(name + " reaches past its right edge"));
+    auto* label = qobject_cast<QLabel*>(control);
+    if (Row(window, name).kind != design::Kind::label || !label) {
         QCOMPARE(got.width(), place.width());
+        return;
     }
-    if (auto* label = qobject_cast<QLabel*>(control); label && label->pixmap().isNull()) {
-        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= got.width(),
-                 qPrintable(name + " is cut off"));
+    // The designed width wherever the text fits it (the address is wider than its label in
+    // every face), and never a text cut off.
+    const int text = label->fontMetrics().horizontalAdvance(label->text());
+    if (text + 1 <= place.width()) {
+        QCOMPARE(got.width(), place.width());
+    } else {
+        QVERIFY2(got.width() > place.width(), qPrintable(name + " did not grow for its text"));
     }
+    QVERIFY2(text <= got.width(), qPrintable(name + " is cut off"));
 }
 
 void DesignTest::AboutControlsDoNotOverlap() {
@@ -141,8 +165,10 @@ void DesignTest::AboutControlsDoNotOverlap() {
 void DesignTest::TextsAndFonts_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("name");
-    for (const test::Place& c : test::kControls)
-        if (c.text || std::string_view(c.name).substr(0, 1) == "L") QTest::newRow(c.name) << c.window << c.name;
+    for (const design::Window* d : kDesigns)
+        for (const design::Control& c : *d)
+            if (c.text || c.kind == design::Kind::label)
+                QTest::newRow(qPrintable(QString("%1/%2").arg(d->name, c.name))) << d->name << c.name;
 }
 
 void DesignTest::TextsAndFonts() {
@@ -150,18 +176,19 @@ void DesignTest::TextsAndFonts() {
     QFETCH(QString, name);
     Form1 form1;
     Form2 form2;
-    const test::Place& place = *std::find_if(std::begin(test::kControls), std::end(test::kControls),
-                                             [&](const test::Place& p) { return name == p.name; });
-    QWidget* control = Named(window == "Form1" ? static_cast<QWidget&>(form1) : form2, place.name);
-    if (place.text) {
+    const design::Control& row = Row(window, name);
+    QWidget* control = Named(window == "Form1" ? static_cast<QWidget&>(form1) : form2, row.name);
+    if (row.text) {
         QString shown;
         if (auto* label = qobject_cast<QLabel*>(control)) {
             shown = label->text();
             QCOMPARE(label->textFormat(), Qt::PlainText);  // "<UnderConstruction>" is no markup
         } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
             shown = button->text();
+        } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+            shown = frame->title();
         }
-        QCOMPARE(shown, QString::fromUtf8(place.text));
+        QCOMPARE(shown, QString::fromUtf8(row.text));
     }
     const QFont font = control->font();
     const QFontInfo real(font);
@@ -169,7 +196,7 @@ void DesignTest::TextsAndFonts() {
     QVERIFY2(QFontDatabase::families(QFontDatabase::Cyrillic).join('|').contains(real.family()),
              qPrintable(real.family()));
     QVERIFY2(font.pixelSize() == 11 || font.pixelSize() == 10, qPrintable(QString::number(font.pixelSize())));
-    QCOMPARE(font.bold(), place.bold);
+    QCOMPARE(font.bold(), row.font == design::Font::bold);
 }
 
 void DesignTest::FigureLabels() {
@@ -177,9 +204,11 @@ void DesignTest::FigureLabels() {
     const QColor buttonText = QApplication::palette().color(QPalette::ButtonText);
     QCOMPARE(form.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
     QVERIFY(form.autoFillBackground());
-    for (QLabel* label : {form.Figure(ozm::Label::L1), form.Figure(ozm::Label::L2), form.Figure(ozm::Label::L3), form.Figure(ozm::Label::L4)}) {
+    for (const design::Control& row : design::kForm1) {
+        if (!row.background) continue;
+        auto* label = Named<QLabel>(form, row.name);
         QVERIFY(label->autoFillBackground());  // opaque
-        QCOMPARE(label->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(label->palette().color(QPalette::Window), ToQColor(*row.background));
         QCOMPARE(label->palette().color(QPalette::WindowText), buttonText);
         QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
         QVERIFY(!label->wordWrap());
@@ -233,14 +262,18 @@ void DesignTest::SliderAsCreated() {
 
 void DesignTest::LinesAndPictures() {
     Form2 form;
-    for (const test::Place& place : test::kLines) {
-        QWidget* line = Named(form, place.name);
-        QCOMPARE(line->geometry(), QRect(place.left, place.top, place.width, place.height));
-        QVERIFY(line->autoFillBackground());
-        QCOMPARE(line->palette().color(QPalette::Window), QColor(64, 64, 64));
+    for (const design::Control& row : design::kForm2) {
+        QWidget* control = Named(form, row.name);
+        if (row.kind == design::Kind::line) {
+            QCOMPARE(control->geometry(), ToQRect(ozm::LinePixels(row.at, ozm::kDesignDpi)));
+            QVERIFY(control->autoFillBackground());
+            QCOMPARE(control->palette().color(QPalette::Window), ToQColor(design::kLineColour));
+        }
+        if (row.kind == design::Kind::picture) {
+            QCOMPARE(control->size(), Designed(row.at).size());  // the logo's own size
+        }
+        QCOMPARE(control->toolTip(), QString::fromUtf8(row.tooltip ? row.tooltip : ""));
     }
-    QCOMPARE(Named<QLabel>(form, "Image1")->size(), QSize(198, 152));
-    QCOMPARE(Named<QLabel>(form, "Label2")->toolTip(), QString("Нажми чтобы написать письмо."));
 
     Form1 main;
     const QList<QSize> sizes = main.windowIcon().availableSizes();
@@ -262,13 +295,14 @@ QRect Inked(const QImage& image) {
 void DesignTest::LogoFillsImage1AtTheScreensScale() {
     Form2 form;
     form.show();
+    const QSize place = Designed(design::kForm2.Find("Image1")->at).size();
     QLabel* image = Named<QLabel>(form, "Image1");
-    QCOMPARE(image->size(), QSize(198, 152));
+    QCOMPARE(image->size(), place);
     const qreal scale = image->devicePixelRatioF();
     const QImage seen = image->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage design(":/ozmirel/logo.png");
-    QCOMPARE(design.size(), QSize(198, 152));
-    QCOMPARE(seen.size(), QSize(qRound(198 * scale), qRound(152 * scale)));
+    QCOMPARE(design.size(), place);
+    QCOMPARE(seen.size(), QSize(qRound(place.width() * scale), qRound(place.height() * scale)));
     const QRect drawing = Inked(design), inked = Inked(seen);
     qInfo("logo at a scale of %g: %dx%d pixels, drawing %d,%d %dx%d (at 1: %d,%d %dx%d)", scale, seen.width(),
           seen.height(), inked.left(), inked.top(), inked.width(), inked.height(), drawing.left(), drawing.top(),

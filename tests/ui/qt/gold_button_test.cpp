@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "ui/window_design.h"
+
 using ozm::qt::GoldButton;
 
 class GoldButtonTest : public QObject {
@@ -11,6 +13,7 @@ private slots:
     void Clicks_data();
     void Clicks();
     void SkinShowsState();
+    void SkinIsTheDesignsGold();
 };
 
 enum class Gesture { MouseClick, PressInsideReleaseOutside, PressOutside, Space, Enter, KeypadEnter, CtrlEnter, RightClick };
@@ -72,6 +75,28 @@ void GoldButtonTest::SkinShowsState() {
     QVERIFY(normal != pressed);
     QVERIFY(hover != pressed);
     QCOMPARE(button.grab().toImage(), normal);  // and back when the state goes
+}
+
+// The gold both programs share: its edge as designed; light above and deep below at rest, the
+// other way round while pressed.
+void GoldButtonTest::SkinIsTheDesignsGold() {
+    const auto distance = [](const QColor& a, ozm::Rgb b) {
+        const ozm::Channels c = ozm::Unpack(b);
+        return std::abs(a.red() - c.red) + std::abs(a.green() - c.green) + std::abs(a.blue() - c.blue);
+    };
+    GoldButton button("OK");
+    button.resize(73, 25);
+    for (bool pressed : {false, true}) {
+        button.setDown(pressed);
+        const QImage drawn = button.grab().toImage();
+        const QColor edge = drawn.pixelColor(0, drawn.height() / 2);
+        QCOMPARE(edge, QColor(ozm::Unpack(ozm::design::kGoldEdge).red, ozm::Unpack(ozm::design::kGoldEdge).green,
+                              ozm::Unpack(ozm::design::kGoldEdge).blue));
+        const QColor top = drawn.pixelColor(4, 3), bottom = drawn.pixelColor(4, drawn.height() - 4);
+        const bool lightAbove = distance(top, ozm::design::kGoldLight) < distance(top, ozm::design::kGoldDeep) &&
+                                distance(bottom, ozm::design::kGoldDeep) < distance(bottom, ozm::design::kGoldLight);
+        QVERIFY2(lightAbove != pressed, pressed ? "pressed, the light is still above" : "at rest, the light is not above");
+    }
 }
 
 QTEST_MAIN(GoldButtonTest)

@@ -18,11 +18,18 @@
 #include "ui/qt/click_slider.h"
 #include "ui/desktop_rules.h"
 #include "ui/qt/gold_button.h"
+#include "ui/window_design.h"
 
 using namespace ozm;
 using ozm::qt::Program;
 
 namespace {
+
+// Where About's design puts its client area, every time it opens.
+QRect AboutPlace() {
+    const ScreenBox at = Pixels(design::kForm2.client, kDesignDpi);
+    return {at.left, at.top, at.width, at.height};
+}
 
 constexpr std::uint32_t kTotal523760 = 536330240;  // 523,760 KB
 constexpr std::uint32_t kAvail196608 = 201326592;
@@ -236,7 +243,7 @@ void ProgramTest::AboutWaitOk() {
     QPointer<qt::Form2> about = rig.program->About();
     QVERIFY(about);
     QVERIFY(about->isVisible());
-    QCOMPARE(about->geometry(), QRect(370, 312, 399, 203));
+    QCOMPARE(about->geometry(), AboutPlace());
 
     // The machine changes while the About window is up; Timer1 goes on ticking.
     rig.memory.load = 30;
@@ -273,7 +280,7 @@ void ProgramTest::AboutTwiceIsFreshEachTime() {
     qt::Form2* second = rig.program->About();
     QVERIFY(second);
     QVERIFY(second->isVisible());
-    QCOMPARE(second->geometry(), QRect(370, 312, 399, 203));
+    QCOMPARE(second->geometry(), AboutPlace());
     QVERIFY(!rig.Main().isVisible());
     Named<ozm::qt::GoldButton>(*second, "GoldButton1")->click();
     QVERIFY(rig.Main().isVisible());

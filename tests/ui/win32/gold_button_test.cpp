@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "ui/win32/designed_controls.h"
+
 namespace ozm::win32 {
 namespace {
 
@@ -51,6 +53,18 @@ TEST(GoldButton, GoldFaceWithTheCaptionInButtonText) {
     // Disabled, the caption takes the shadow colour instead.
     const auto disabled = Render(ODS_DISABLED);
     EXPECT_GT(Count(disabled, ::GetSysColor(COLOR_BTNSHADOW)), 20);
+}
+
+// The gold both programs share: its edge as designed all round; the face's last row the deep
+// gold at rest, the light one while pressed.
+TEST(GoldButton, SkinIsTheDesignsGold) {
+    constexpr int w = 81, h = 25;
+    for (UINT state : {0u, static_cast<UINT>(ODS_SELECTED)}) {
+        SCOPED_TRACE(state ? "pressed" : "at rest");
+        const auto drawn = Render(state);
+        for (int at : {0, w - 1, (h - 1) * w, h / 2 * w}) EXPECT_EQ(drawn[at], ToColorRef(design::kGoldEdge)) << at;
+        EXPECT_EQ(drawn[(h - 2) * w + 4], ToColorRef(state ? design::kGoldLight : design::kGoldDeep));
+    }
 }
 
 }  // namespace

@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "import_swap.h"
-#include "tests/support/designed_places.h"
 #include "tests/support/fakes.h"
 #include "ui/desktop_rules.h"
 #include "ui/version.h"
 #include "ui/win32/designed_controls.h"
 #include "ui/win32/fonts.h"
 #include "ui/win32/program.h"
+#include "ui/win32/utf16.h"
 #include "ui/win32/resource.h"
 
 namespace ozm::win32 {
@@ -56,8 +56,12 @@ int Dpi() {
     ::ReleaseDC(nullptr, screen);
     return dpi;
 }
-// Pixels at 96 dpi, as the windows were designed, at the screen's own dpi.
-int Scaled(int px96) { return ::MulDiv(px96, Dpi(), 96); }
+// A design row's place and size in pixels at the screen's dpi; a framed control's within the
+// client area. The rows themselves are held to the documented figures in
+// tests/ui/window_design_test.cpp.
+ScreenBox Designed(const design::Window& w, const design::Control& c, int dpi = Dpi()) {
+    return Pixels(w.InClientArea(c), dpi);
+}
 
 struct Com : ::testing::Environment {
     void SetUp() override { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
@@ -84,6 +88,15 @@ struct Win32Program : ::testing::Test {
     }
 
     HWND Main() const { return program->Main(); }
+    // Every label of both windows (About open) with its design row.
+    std::vector<std::pair<HWND, const design::Control*>> Labels() const {
+        std::vector<std::pair<HWND, const design::Control*>> labels;
+        for (const design::Window* d : {&design::kForm1, &design::kForm2})
+            for (const design::Control& c : *d)
+                if (c.kind == design::Kind::label)
+                    labels.emplace_back(d == &design::kForm1 ? Control(c.name) : AboutControl(c.name), &c);
+        return labels;
+    }
     HWND About() const { return program->About(); }
     HWND Control(const char* name) const { return program->MainWindow()->Controls().Handle(name); }
     HWND AboutControl(const char* name) const { return program->AboutWindow()->Controls().Handle(name); }
@@ -137,29 +150,29 @@ TEST_F(Win32Program, MainAndAboutHaveTheirFramesPlacesAndSizes) {
     ASSERT_NE(About(), nullptr);
     const struct {
         HWND hwnd;
-        const char* caption;
-        const test::Place& place;
+        const design::Window& design;
         bool systemMenu;
     } windows[] = {
-        {Main(), "Ozmirel " OZM_VERSION_TEXT, test::kWindows[0], true},
-        {About(), "О программе Ozmirel", test::kWindows[1], false},
+        {Main(), design::kForm1, true},
+        {About(), design::kForm2, false},
     };
     for (const auto& w : windows) {
-        SCOPED_TRACE(w.caption);
-        EXPECT_EQ(Text(w.hwnd), w.caption);
+        SCOPED_TRACE(w.design.name);
+        EXPECT_EQ(Text(w.hwnd), w.design.caption);
         const LONG style = ::GetWindowLongW(w.hwnd, GWL_STYLE);
         EXPECT_TRUE((style & WS_CAPTION) == WS_CAPTION);
         EXPECT_EQ((style & WS_SYSMENU) != 0, w.systemMenu);
         EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
         EXPECT_EQ(::GetWindow(w.hwnd, GW_OWNER), nullptr);
+        const ScreenBox designed = Pixels(w.design.client, Dpi());
         RECT client{};
         ::GetClientRect(w.hwnd, &client);
-        EXPECT_EQ(client.right, Scaled(w.place.width));
-        EXPECT_EQ(client.bottom, Scaled(w.place.height));
+        EXPECT_EQ(client.right, designed.width);
+        EXPECT_EQ(client.bottom, designed.height);
         POINT origin{0, 0};
         ::ClientToScreen(w.hwnd, &origin);
-        EXPECT_EQ(origin.x, Scaled(w.place.left));
-        EXPECT_EQ(origin.y, Scaled(w.place.top));
+        EXPECT_EQ(origin.x, designed.left);
+        EXPECT_EQ(origin.y, designed.top);
     }
     EXPECT_TRUE(::GetWindowLongW(About(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
 }
@@ -167,49 +180,45 @@ TEST_F(Win32Program, MainAndAboutHaveTheirFramesPlacesAndSizes) {
 TEST_F(Win32Program, ControlsStandWhereDesigned) {
     Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
-    for (const test::Place& place : test::kControls) {
-        SCOPED_TRACE(place.name);
-        // The Win32 buttons are children of the window, at Frame1's place plus their own.
-        const bool framed = std::string_view(place.container) == "Frame1";
-        const bool main = std::string_view(place.window) == "Form1";
-        const struct {
-            HWND parent;
-            std::string_view id;
-            RECT at;  // left, top, width, height
-        } c = {main ? Main() : About(), place.name,
-               {place.left + (framed ? test::kFrame1Left : 0), place.top + (framed ? test::kFrame1Top : 0),
-                place.width, place.height}};
-        HWND w = main ? Control(place.name) : AboutControl(place.name);
-        ASSERT_NE(w, nullptr);
-        RECT r{};
-        ::GetWindowRect(w, &r);
-        ::MapWindowPoints(nullptr, c.parent, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_EQ(r.left, Scaled(c.at.left));
-        EXPECT_EQ(r.top, Scaled(c.at.top));
-        EXPECT_EQ(r.bottom - r.top, Scaled(c.at.bottom));
-        const bool aboutLabel = c.parent == About() && c.id.substr(0, 5) == "Label";
-        if (!aboutLabel) {
-            EXPECT_EQ(r.right - r.left, Scaled(c.at.right));
-            continue;
+    for (const design::Window* d : {&design::kForm1, &design::kForm2}) {
+        const bool main = d == &design::kForm1;
+        for (const design::Control& c : *d) {
+            if (c.kind == design::Kind::line) continue;  // painted by the window, looked at below
+            SCOPED_TRACE(testing::Message() << d->name << "/" << c.name);
+            // The Win32 buttons are children of the window, at Frame1's place plus their own.
+            const ScreenBox at = Designed(*d, c);
+            HWND w = main ? Control(c.name) : AboutControl(c.name);
+            ASSERT_NE(w, nullptr);
+            RECT r{};
+            ::GetWindowRect(w, &r);
+            ::MapWindowPoints(nullptr, main ? Main() : About(), reinterpret_cast<POINT*>(&r), 2);
+            EXPECT_EQ(r.left, at.left);
+            EXPECT_EQ(r.top, at.top);
+            EXPECT_EQ(r.bottom - r.top, at.height);
+            if (c.kind != design::Kind::label) {
+                EXPECT_EQ(r.right - r.left, at.width);
+                continue;
+            }
+            // A label keeps its designed width where its text fits it (Wine's MS Sans Serif or
+            // Tahoma); one whose text is wider (the address, in every face) grows, never past its
+            // right edge; no text is cut off.
+            wchar_t text[128];
+            const int len = ::GetWindowTextW(w, text, 128);
+            HDC dc = ::GetDC(w);
+            HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)));
+            SIZE extent{};
+            ::GetTextExtentPoint32W(dc, text, len, &extent);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(w, dc);
+            if (extent.cx + 1 <= at.width) {
+                EXPECT_EQ(r.right - r.left, at.width);
+            } else {
+                EXPECT_GT(r.right - r.left, at.width) << "did not grow for its text";
+            }
+            const int edge = Pixels(d->RightEdge(c) + d->InClientArea(c).left - c.at.left, Dpi());
+            EXPECT_LE(r.right, std::max<LONG>(at.left + at.width, edge)) << "reaches past its right edge";
+            EXPECT_LE(extent.cx, r.right - r.left) << "cut off";
         }
-        // An About label keeps its designed width where its text fits it (Wine's MS Sans Serif
-        // or Tahoma); the address, wider than its label in every face, grows, never past the
-        // end of the lines.
-        if (c.id == "Label3") {
-            EXPECT_GE(r.right - r.left, Scaled(c.at.right));
-        } else {
-            EXPECT_EQ(r.right - r.left, Scaled(c.at.right));
-        }
-        EXPECT_LE(r.right, Scaled(c.at.left < 216 ? 312 : 392));
-        wchar_t text[128];
-        const int len = ::GetWindowTextW(w, text, 128);
-        HDC dc = ::GetDC(w);
-        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)));
-        SIZE extent{};
-        ::GetTextExtentPoint32W(dc, text, len, &extent);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(w, dc);
-        EXPECT_LE(extent.cx, r.right - r.left);
     }
 }
 
@@ -227,37 +236,20 @@ HFONT FontOf(HWND w) { return reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFO
 TEST_F(Win32Program, LongestTextsFitTheirLabelsAtEveryDpi) {
     Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
-    const struct {
-        bool about;
-        const char* name;
-        const wchar_t* text;
-    } longest[] = {
-        {false, "L1", L"Использовано: 2097151 Кб. (   100%)."},
-        {false, "L2", L"Свободно:  2 097 152 Кб. ( 99% )."},
-        {false, "L3", L"Всего:  2 097 152 Кб."},
-        {false, "L4", L" Почистить: 2077152"},
-        {true, "Label1", L"Идея и разработка:"},
-        {true, "Label2", L"Ozmirel project"},
-        {true, "Label3", L"ozmirel@example.org"},
-        {true, "Label4", L"Мой e-mail:"},
-        {true, "Label5", L"Сайт программы:"},
-        {true, "Label6", L"<UnderConstruction>"},
-        {true, "Label7", L"Январь 2003 год."},
-    };
     for (int dpi : {0, 120, 144, 192}) {
         if (dpi) {
             MoveToDpi(Main(), dpi);
             MoveToDpi(About(), dpi);
         }
-        for (const auto& c : longest) {
-            SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << c.name);
-            HWND w = c.about ? AboutControl(c.name) : Control(c.name);
+        for (const auto& [w, row] : Labels()) {
+            SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << row->name);
+            const std::wstring text = Widen(row->widestText ? row->widestText : row->text);
             RECT r{};
             ::GetClientRect(w, &r);
             HDC dc = ::GetDC(w);
             HGDIOBJ old = ::SelectObject(dc, FontOf(w));
             SIZE extent{};
-            ::GetTextExtentPoint32W(dc, c.text, static_cast<int>(std::wcslen(c.text)), &extent);
+            ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
             ::SelectObject(dc, old);
             ::ReleaseDC(w, dc);
             EXPECT_LE(extent.cx, r.right) << "px of text in a label of " << r.right;
@@ -270,27 +262,20 @@ TEST_F(Win32Program, LongestTextsFitTheirLabelsAtEveryDpi) {
 TEST_F(Win32Program, BoldCaptionsDrawBoldAtEveryDpi) {
     Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
-    const struct {
-        bool about;
-        const char* name;
-        const wchar_t* text;
-    } bold[] = {
-        {false, "L3", L"Всего:  2 097 152 Кб."},
-        {false, "L4", L" Почистить: 64000"},
-        {true, "Label1", L"Идея и разработка:"},
-        {true, "Label4", L"Мой e-mail:"},
-        {true, "Label5", L"Сайт программы:"},
-    };
     for (int dpi : {0, 120, 144, 192}) {
         if (dpi) {
             MoveToDpi(Main(), dpi);
             MoveToDpi(About(), dpi);
         }
-        for (const auto& c : bold) {
-            SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << c.name);
-            HWND w = c.about ? AboutControl(c.name) : Control(c.name);
-            HFONT regular = FontOf(c.about ? AboutControl("Label2") : Control("L1"));
-            const int heavy = InkOf(FontOf(w), c.text), light = InkOf(regular, c.text);
+        for (const auto& [w, row] : Labels()) {
+            if (row->font != design::Font::bold) continue;
+            SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", control " << row->name);
+            const std::wstring text = Widen(row->widestText ? row->widestText : row->text);
+            // The same window's regular font.
+            HFONT regular = nullptr;
+            for (const auto& [other, otherRow] : Labels())
+                if (::GetParent(other) == ::GetParent(w) && otherRow->font == design::Font::regular) regular = FontOf(other);
+            const int heavy = InkOf(FontOf(w), text.c_str()), light = InkOf(regular, text.c_str());
             EXPECT_GE(heavy, kBoldInk * light) << "ink bold " << heavy << ", regular " << light;
             HDC dc = ::CreateCompatibleDC(nullptr);
             HGDIOBJ old = ::SelectObject(dc, FontOf(w));
@@ -393,32 +378,34 @@ TEST_F(Win32Program, TextReadsUnderADarkSchemeSetWhileOpen) {
 TEST_F(Win32Program, TextsFontsAndColoursAreTheDesignedOnes) {
     Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
-    // Each control shows its text in its weight.
-    for (const test::Place& place : test::kControls) {
-        const bool label = std::string_view(place.name).substr(0, 1) == "L";
-        if (!place.text && !label) continue;
-        SCOPED_TRACE(place.name);
-        HWND w = std::string_view(place.window) == "Form1" ? Control(place.name) : AboutControl(place.name);
-        if (place.text) {
-            EXPECT_EQ(Text(w), place.text);
+    // Each control shows its text in its weight, at 8.25 pt in Cyrillic.
+    for (const design::Window* d : {&design::kForm1, &design::kForm2}) {
+        for (const design::Control& c : *d) {
+            if (!c.text && c.kind != design::Kind::label) continue;
+            SCOPED_TRACE(testing::Message() << d->name << "/" << c.name);
+            HWND w = d == &design::kForm1 ? Control(c.name) : AboutControl(c.name);
+            if (c.text && !c.figure) {  // a figure's the refresh has written
+                EXPECT_EQ(Text(w), c.text);
+            }
+            LOGFONTW lf{};
+            ASSERT_NE(::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)), sizeof lf, &lf), 0);
+            EXPECT_EQ(lf.lfWeight, c.font == design::Font::bold ? FW_BOLD : FW_NORMAL);
+            EXPECT_EQ(lf.lfCharSet, design::kFontCharset);
+            EXPECT_EQ(lf.lfHeight, -::MulDiv(design::kFontPointsX100, Dpi(), 7200));
         }
-        LOGFONTW lf{};
-        ASSERT_NE(::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)), sizeof lf, &lf), 0);
-        EXPECT_EQ(lf.lfWeight, place.bold ? FW_BOLD : FW_NORMAL);
-        EXPECT_EQ(lf.lfCharSet, RUSSIAN_CHARSET);
-        EXPECT_EQ(lf.lfHeight, -::MulDiv(825, Dpi(), 7200));  // 8.25 pt
     }
 
-    // L1 to L4 on C0C0C0, opaque, in the button-text colour.
-    for (const char* label : {"L1", "L2", "L3", "L4"}) {
-        SCOPED_TRACE(label);
+    // The figures' labels on their ground, opaque, in the button-text colour.
+    for (const design::Control& c : design::kForm1) {
+        if (!c.background) continue;
+        SCOPED_TRACE(c.name);
         HDC dc = ::CreateCompatibleDC(nullptr);
         const auto brush = reinterpret_cast<HBRUSH>(
-            ::SendMessageW(Main(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Control(label))));
+            ::SendMessageW(Main(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Control(c.name))));
         LOGBRUSH lb{};
         ASSERT_NE(::GetObjectW(brush, sizeof lb, &lb), 0);
-        EXPECT_EQ(lb.lbColor, RGB(0xC0, 0xC0, 0xC0));
-        EXPECT_EQ(::GetBkColor(dc), RGB(0xC0, 0xC0, 0xC0));
+        EXPECT_EQ(lb.lbColor, ToColorRef(*c.background));
+        EXPECT_EQ(::GetBkColor(dc), ToColorRef(*c.background));
         EXPECT_EQ(::GetBkMode(dc), OPAQUE);
         EXPECT_EQ(::GetTextColor(dc), ::GetSysColor(COLOR_BTNTEXT));
         ::DeleteDC(dc);
@@ -663,11 +650,13 @@ TEST_F(Win32Program, AboutLinesAreDrawnAcrossTheColumn) {
     const RECT all{0, 0, client.right, client.bottom};
     ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     ::SendMessageW(About(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    for (const test::Place& line : test::kLines) {
+    for (const design::Control& line : design::kForm2) {
+        if (line.kind != design::Kind::line) continue;
         SCOPED_TRACE(line.name);
-        const int left = Scaled(line.left), right = Scaled(line.left + line.width - 1), y = Scaled(line.top);
-        EXPECT_EQ(::GetPixel(dc, left, y), RGB(64, 64, 64));
-        EXPECT_EQ(::GetPixel(dc, right, y), RGB(64, 64, 64));
+        const ScreenBox at = LinePixels(line.at, Dpi());
+        const int left = at.left, right = at.left + at.width - 1, y = at.top;
+        EXPECT_EQ(::GetPixel(dc, left, y), ToColorRef(design::kLineColour));
+        EXPECT_EQ(::GetPixel(dc, right, y), ToColorRef(design::kLineColour));
         EXPECT_EQ(::GetPixel(dc, left - 1, y), RGB(255, 255, 255));
         EXPECT_EQ(::GetPixel(dc, right + 1, y), RGB(255, 255, 255));
         EXPECT_EQ(::GetPixel(dc, (left + right) / 2, y + 1), RGB(255, 255, 255));
@@ -747,16 +736,19 @@ TEST_F(Win32Program, ANewDpiScalesTheWindowItsControlsAndFonts) {
     ::SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     RECT client{};
     ::GetClientRect(Main(), &client);
-    EXPECT_EQ(client.right, ::MulDiv(5865, 144, 1440));
-    EXPECT_EQ(client.bottom, ::MulDiv(2520, 144, 1440));
+    const ScreenBox designed = Pixels(design::kForm1.client, 144);
+    EXPECT_EQ(client.right, designed.width);
+    EXPECT_EQ(client.bottom, designed.height);
+    // A framed control, at its frame's place plus its own.
     RECT button{};
     ::GetWindowRect(Control("Command3"), &button);
     ::MapWindowPoints(nullptr, Main(), reinterpret_cast<POINT*>(&button), 2);
-    EXPECT_EQ(button.left, ::MulDiv(4440, 144, 1440));
-    EXPECT_EQ(button.top, ::MulDiv(1800, 144, 1440));
+    const ScreenBox command3 = Designed(design::kForm1, *design::kForm1.Find("Command3"), 144);
+    EXPECT_EQ(button.left, command3.left);
+    EXPECT_EQ(button.top, command3.top);
     LOGFONTW lf{};
     ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Control("L4"), WM_GETFONT, 0, 0)), sizeof lf, &lf);
-    EXPECT_EQ(lf.lfHeight, -::MulDiv(825, 144, 7200));
+    EXPECT_EQ(lf.lfHeight, -::MulDiv(design::kFontPointsX100, 144, 7200));
     EXPECT_EQ(lf.lfWeight, FW_BOLD);
 }
 
@@ -802,9 +794,10 @@ ScreenBox Inked(const Picture& p) {
 TEST_F(Win32Program, LogoFillsImage1AtEveryDpi) {
     Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
+    const TwipsBox place = design::kForm2.Find("Image1")->at;
     const Picture design = LoadPicture(::GetModuleHandleW(nullptr), IDB_LOGO);
-    ASSERT_EQ(design.width, 198);
-    ASSERT_EQ(design.height, 152);
+    ASSERT_EQ(design.width, Pixels(place.width, kDesignDpi));
+    ASSERT_EQ(design.height, Pixels(place.height, kDesignDpi));
     const ScreenBox drawing = Inked(design);
     std::vector<Picture> drawn;
     for (int id : {IDB_LOGO, IDB_LOGO_150, IDB_LOGO_200}) drawn.push_back(LoadPicture(::GetModuleHandleW(nullptr), id));
@@ -817,8 +810,8 @@ TEST_F(Win32Program, LogoFillsImage1AtEveryDpi) {
         HWND image = AboutControl("Image1");
         RECT r{};
         ::GetClientRect(image, &r);
-        EXPECT_EQ(r.right, Pixels(2970, dpi));
-        EXPECT_EQ(r.bottom, Pixels(2280, dpi));
+        EXPECT_EQ(r.right, Pixels(place.width, dpi));
+        EXPECT_EQ(r.bottom, Pixels(place.height, dpi));
         BITMAP shown{};
         const auto bitmap = reinterpret_cast<HBITMAP>(::SendMessageW(image, STM_GETIMAGE, IMAGE_BITMAP, 0));
         ASSERT_EQ(::GetObjectW(bitmap, sizeof shown, &shown), static_cast<int>(sizeof shown));
@@ -964,9 +957,11 @@ TEST_F(Win32Program, EveryTextLineAndFillStandsOutInThisScheme) {
     ASSERT_NE(About(), nullptr);
     texts(design::kForm2, [this](const char* name) { return AboutControl(name); });
     const Picture about = Capture(About());
-    for (const test::Place& line : test::kLines) {
+    for (const design::Control& line : design::kForm2) {
+        if (line.kind != design::Kind::line) continue;
         SCOPED_TRACE(line.name);
-        const int x = Scaled(line.left + line.width / 2), y = Scaled(line.top);
+        const ScreenBox at = LinePixels(line.at, Dpi());
+        const int x = at.left + at.width / 2, y = at.top;
         const double ratio = ContrastRatio(about.At(x, y), about.At(x, y - 2));
         std::printf("  %s %06X on %06X: %.2f:1\n", line.name, about.At(x, y), about.At(x, y - 2), ratio);
         EXPECT_GE(ratio, 3);

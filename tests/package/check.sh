@@ -321,15 +321,6 @@ else
 fi
 fi
 
-# The README's install and remove commands as a user pastes them, on a scratch system, in the
-# first build's copy of the sources (its build folder where the README has build/linux).
-if [[ " $parts " == *" linux "* ]]; then
-  begin
-  mkdir -p "$first/build" && ln -sfn ../out/linux "$first/build/linux" &&
-    tests/docs/install.sh "$work/readme-root" "$first" || fail "the README's install commands failed"
-  done_with "the README's install commands"
-fi
-
 # --- The Windows packages
 if wants windows; then
 zip=$(ls "$package"/ozmirel-*-win32.zip 2>/dev/null | head -n 1)

@@ -16,12 +16,8 @@ fail() { echo "docs: $*" >&2; failures=$((failures + 1)); }
 pages=(README.md CONTRIBUTING.md $(ls docs/*.md))
 install_tags=(deb-install deb-remove deb-debug rpm-install rpm-remove)
 
-# --- Links and anchors, and counts written by hand.
-python3 tests/docs/links.py "${pages[@]}" CHANGELOG.md || fail "links that lead nowhere (above)"
-counted='(tests?|test programs?|stages?|suites?|fuzz targets?|targets|checks|cases|pasted blocks)'
-numbers='([0-9]+|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|a dozen)'
-stated=$(grep -niwE "$numbers $counted" "${pages[@]}")
-[ -z "$stated" ] || fail "a count the tree gives, written by hand (leave it out, or let the tree print it): $stated"
+# --- Links and anchors, and counts written by hand (tests/docs/pages.py).
+python3 tests/docs/pages.py "${pages[@]}" CHANGELOG.md || fail "the pages' links or figures (above)"
 # Every ```sh block has a tag that something runs.
 tags=$(grep -hoE '^ *```sh( .*)?$' "${pages[@]}" | sed -E 's/^ *```sh ?//' | sort -u)
 for tag in $tags; do

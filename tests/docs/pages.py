@@ -1,14 +1,19 @@
-"""links.py PAGE...: every link of the pages that stays inside the repository leads to a file or
+"""pages.py PAGE...: every link of the pages that stays inside the repository leads to a file or
 folder that is there and, where it names an anchor (#...), to a heading of that page with that
 anchor, as the repository's web view makes them (GitHub's rule: lower case, punctuation but
-hyphens and underscores dropped, spaces to hyphens, repeats numbered -1, -2...). Links inside
-code are no links. Prints each fault; exits 1 if there was one.
+hyphens and underscores dropped, spaces to hyphens, repeats numbered -1, -2...); and no page's
+prose states a count that the tree gives (of tests, stages, suites, targets...), which goes
+stale with the next one. Links and counts inside code are neither. Prints each fault; exits 1
+if there was one.
 """
 import os
 import re
 import sys
 
 top = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+COUNT = re.compile(r"\b(\d+|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|a dozen)\s+"
+                   r"(tests?|test programs?|stages?|suites?|fuzz targets?|targets|checks|cases|pasted blocks)\b",
+                   re.I)
 LINK = re.compile(r"!?\[(?:[^\]\\]|\\.)*\]\(\s*<?([^)\s>]*)>?(?:\s+\"[^\"]*\")?\s*\)")
 
 
@@ -48,6 +53,10 @@ faults = 0
 for page in sys.argv[1:]:
     here = os.path.dirname(os.path.abspath(page))
     for number, line in enumerate(prose(open(page, encoding="utf-8").read()), 1):
+        for count in COUNT.finditer(line):
+            print(f"pages: {os.path.relpath(page, top)}:{number}: \"{count.group(0)}\": a count the tree "
+                  "gives, written by hand; leave it out, or let the tree print it")
+            faults += 1
         for target in LINK.findall(line):
             if re.match(r"^[a-z][a-z0-9+.-]*:", target, re.I):
                 continue  # a web address or mail: outside the repository
@@ -55,12 +64,12 @@ for page in sys.argv[1:]:
             file = os.path.normpath(os.path.join(here, path)) if path else os.path.abspath(page)
             where = f"{os.path.relpath(page, top)}:{number}: {target}"
             if os.path.commonpath([file, top]) != top:
-                print(f"links: {where} leads out of the repository")
+                print(f"pages: {where} leads out of the repository")
                 faults += 1
             elif not os.path.exists(file):
-                print(f"links: {where} leads to nothing")
+                print(f"pages: {where} leads to nothing")
                 faults += 1
             elif anchor and (not file.endswith(".md") or anchor not in anchors(file)):
-                print(f"links: {where}: no heading with the anchor #{anchor} there")
+                print(f"pages: {where}: no heading with the anchor #{anchor} there")
                 faults += 1
 sys.exit(1 if faults else 0)

@@ -46,6 +46,8 @@ tests/docs/notices.sh linux build/linux/doc/copyright build/linux || fail "the L
 # --- The pages' command blocks, in a scratch clone with this tree's changes, with no display
 # (./run.sh then takes its screenshot on a virtual one); then the install blocks with the
 # clone's build.
+# The blocks' builds take no more jobs than the rest of the run (OZM_JOBS).
+export CMAKE_BUILD_PARALLEL_LEVEL=${OZM_JOBS:-$(nproc)}
 scratch=$top/build/docs/clone
 blocks=$top/build/docs/blocks
 rm -rf "$scratch" && mkdir -p "$(dirname "$scratch")"

@@ -115,7 +115,7 @@ for kind in deb rpm; do
       [ -z "$left" ] || fail "the deb-debug block leaves: $(echo $left)"
     fi
   fi
-  [ $failures -eq 0 ] && echo "install: the README's $kind install and remove blocks ran"
+  [ $failures -eq 0 ] && echo "install: the $kind install and remove blocks ran"
 done
 rm -rf "$work" "$root"
 [ $failures -eq 0 ]

@@ -159,6 +159,8 @@ check_linux_root() {
   answer=$("$root/usr/libexec/ozmirel/ozmirel-worker" 16777216 --verify </dev/null)
   [ "$answer" = "+" ] || fail "$name: the installed clean-out worker answered '$answer' for 16 MiB"
   xvfb tests/package/smoke.sh "$root/usr/bin/ozmirel" || fail "$name: the installed Linux program failed its smoke run"
+  # With no display: one line, status 1.
+  tests/ui/qt/no_display.sh "$root/usr/bin/ozmirel" >/dev/null || fail "$name: the installed program with no display"
 }
 
 # check_debug ROOT DEBUG NAME: the debug files unpacked into DEBUG are the programs' in ROOT,

@@ -26,7 +26,8 @@ set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackagingPerGenerator.cmake)
 set(CPACK_OZM_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 
-if(WIN32)
+# Each system its own packages; one with none here makes none.
+if(OZM_PLATFORM STREQUAL "windows")
   set(ozm_win ${PROJECT_SOURCE_DIR}/packaging/windows)
   install(TARGETS ozmirel RUNTIME DESTINATION .)
   # The texts with Windows line ends and a UTF-8 byte-order mark, which Notepad before
@@ -64,7 +65,7 @@ if(WIN32)
   set(CPACK_NSIS_URL_INFO_ABOUT "${CPACK_PACKAGE_HOMEPAGE_URL}")
   set(CPACK_NSIS_CONTACT ozmirel@example.org)
   set(CPACK_NSIS_OZM_FILE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
-else()
+elseif(OZM_PLATFORM STREQUAL "linux")
   include(GNUInstallDirs)
   set(app_id org.example.Ozmirel)
   set(ozm_linux ${PROJECT_SOURCE_DIR}/packaging/linux)

@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Exit ends the program right after its sound, of either kind, once that has been played.
 TEST(CleanSound, ExitEndsRightAfterEitherSoundIsPlayed) {
     for (long long limit : {-1LL, 0LL}) {
+        SCOPED_TRACE(limit < 0 ? "block granted" : "block refused");
         fake::Controls controls;
         controls.sl.SetValue(100);
         fake::BlockSource blocks;

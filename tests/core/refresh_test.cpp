@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fakes.h"
+#include "tests/support/names.h"
 
 namespace ozm {
 namespace {
@@ -33,30 +34,61 @@ TEST_F(Refresh, WritesEachControlOnceInOrder) {
     EXPECT_EQ(memory.lengthSeen, 32u);
 }
 
-// Each refused write leaves that control as it was and nothing else different.
-TEST_F(Refresh, RefusedWriteLeavesOnlyThatControl) {
-    const std::map<Label, std::string> fresh{
-        {Label::L1, "Использовано: 327152 Кб. (   62%)."},
-        {Label::L3, "Всего:   523 760 Кб."},
-        {Label::L2, "Свободно:   196 608 Кб. ( 38% )."},
-        {Label::L4, " Почистить: 100000"},
-    };
-    for (Op op : {Op::L1, Op::L2, Op::L3, Op::L4, Op::SetMax, Op::GetValue, Op::prbar, Op::prbar2}) {
-        SetUp();
-        controls.refused = {op};
-        Run();
-        auto expected = fresh;
-        if (op == Op::L1) expected[Label::L1] = "old";
-        if (op == Op::L2) expected[Label::L2] = "old";
-        if (op == Op::L3) expected[Label::L3] = "old";
-        if (op == Op::L4 || op == Op::GetValue) expected[Label::L4] = "old";
-        EXPECT_EQ(controls.captions, expected) << int(op);
-        EXPECT_EQ(controls.sl.Max(), op == Op::SetMax ? 640000 : 503760) << int(op);
-        EXPECT_EQ(controls.sl.Value(), 100000);
-        EXPECT_EQ(controls.prbar.Value(), op == Op::prbar ? 11 : 62) << int(op);
-        EXPECT_EQ(controls.prbar2.Value(), op == Op::prbar2 ? 22 : 38) << int(op);
-    }
+// What a run leaves in the controls.
+struct Outcome {
+    std::map<Label, std::string> captions;
+    std::int32_t max, value;
+    float prbar, prbar2;
+};
+Outcome Read(const fake::Controls& c) {
+    return {c.captions, c.sl.Max(), c.sl.Value(), c.prbar.Value(), c.prbar2.Value()};
 }
+
+TEST_F(Refresh, WritesTheSnapshotsFigures) {
+    Run();
+    EXPECT_EQ(controls.Caption(Label::L1), "Использовано: 327152 Кб. (   62%).");
+    EXPECT_EQ(controls.Caption(Label::L3), "Всего:   523 760 Кб.");
+    EXPECT_EQ(controls.Caption(Label::L2), "Свободно:   196 608 Кб. ( 38% ).");
+    EXPECT_EQ(controls.Caption(Label::L4), " Почистить: 100000");
+    EXPECT_EQ(controls.sl.Max(), 503760);
+    EXPECT_EQ(controls.sl.Value(), 100000);
+    EXPECT_EQ(controls.prbar.Value(), 62);
+    EXPECT_EQ(controls.prbar2.Value(), 38);
+}
+
+// Each refused write leaves that control as it was and nothing else different from the run
+// with nothing refused (whose figures the test above checks, once).
+struct RefusedWrite : Refresh, ::testing::WithParamInterface<Op> {};
+
+TEST_P(RefusedWrite, LeavesOnlyThatControl) {
+    const Op op = GetParam();
+    const Outcome before = Read(controls);
+    Run();
+    Outcome expected = Read(controls);
+    SetUp();
+    controls.refused = {op};
+    Run();
+    if (op == Op::L1) expected.captions[Label::L1] = before.captions.at(Label::L1);
+    if (op == Op::L2) expected.captions[Label::L2] = before.captions.at(Label::L2);
+    if (op == Op::L3) expected.captions[Label::L3] = before.captions.at(Label::L3);
+    // The amount caption is made from the value read back.
+    if (op == Op::L4 || op == Op::GetValue) expected.captions[Label::L4] = before.captions.at(Label::L4);
+    if (op == Op::SetMax) expected.max = before.max;
+    if (op == Op::prbar) expected.prbar = before.prbar;
+    if (op == Op::prbar2) expected.prbar2 = before.prbar2;
+    const Outcome got = Read(controls);
+    for (Label label : {Label::L1, Label::L2, Label::L3, Label::L4})
+        EXPECT_EQ(got.captions.at(label), expected.captions.at(label)) << "caption of " << Name(label);
+    EXPECT_EQ(got.max, expected.max);
+    EXPECT_EQ(got.value, expected.value);
+    EXPECT_EQ(got.prbar, expected.prbar);
+    EXPECT_EQ(got.prbar2, expected.prbar2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWrite, RefusedWrite,
+                         ::testing::Values(Op::L1, Op::L2, Op::L3, Op::L4, Op::SetMax, Op::GetValue, Op::prbar,
+                                           Op::prbar2),
+                         [](const auto& info) { return std::string(fake::Name(info.param)); });
 
 TEST_F(Refresh, RefusedMaximumShowsTheSlidersCurrentValue) {
     controls.sl.SetMax(64000);

@@ -37,23 +37,25 @@ INSTANTIATE_TEST_SUITE_P(
 // _NET_FRAME_EXTENTS lists left, right, top, bottom; at a scale a part of a pixel is a whole one.
 TEST(Frame, FromTheExtentsTheWindowManagerStates) {
     struct {
+        const char* what;
         std::uint32_t extents[4];
         double scale;
         FrameMargins expected;
     } cases[] = {
-        {{1, 1, 20, 1}, 1.0, {1, 20, 1, 1}},  // openbox
-        {{1, 1, 20, 1}, 2.0, {1, 10, 1, 1}},
-        {{2, 3, 25, 4}, 1.0, {2, 25, 3, 4}},
-        {{3, 5, 25, 7}, 2.0, {2, 13, 3, 4}},
-        {{4, 4, 30, 6}, 1.5, {3, 20, 3, 4}},
-        {{0, 0, 0, 0}, 2.0, {0, 0, 0, 0}},  // no decorations
+        {"openbox", {1, 1, 20, 1}, 1.0, {1, 20, 1, 1}},
+        {"openbox at 2x", {1, 1, 20, 1}, 2.0, {1, 10, 1, 1}},
+        {"four sides apart", {2, 3, 25, 4}, 1.0, {2, 25, 3, 4}},
+        {"odd pixels at 2x", {3, 5, 25, 7}, 2.0, {2, 13, 3, 4}},
+        {"at 1.5x", {4, 4, 30, 6}, 1.5, {3, 20, 3, 4}},
+        {"no decorations", {0, 0, 0, 0}, 2.0, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         const FrameMargins got = FrameFromExtents(c.extents, c.scale);
-        EXPECT_EQ(got.left, c.expected.left) << c.scale;
-        EXPECT_EQ(got.top, c.expected.top) << c.scale;
-        EXPECT_EQ(got.right, c.expected.right) << c.scale;
-        EXPECT_EQ(got.bottom, c.expected.bottom) << c.scale;
+        EXPECT_EQ(got.left, c.expected.left);
+        EXPECT_EQ(got.top, c.expected.top);
+        EXPECT_EQ(got.right, c.expected.right);
+        EXPECT_EQ(got.bottom, c.expected.bottom);
     }
 }
 
@@ -126,8 +128,9 @@ TEST(Contrast, WhatIsNotTextStandsOutAtThreeToOne) {
         {0x777777, 0x777777},  // a mid grey: the far end it takes
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.preferred << " on " << c.background);
         const Rgb got = VisibleOn(c.background, c.preferred);
-        EXPECT_GE(ContrastRatio(c.background, got), 3.0) << std::hex << c.background << " " << c.preferred;
+        EXPECT_GE(ContrastRatio(c.background, got), 3.0);
         if (ContrastRatio(c.background, c.preferred) >= 3) {
             EXPECT_EQ(got, c.preferred);
         }

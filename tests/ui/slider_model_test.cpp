@@ -37,6 +37,7 @@ TEST(ProgressBarModel, AcceptsOnlyValuesInItsRange) {
     EXPECT_TRUE(bar.SetValue(62));
     EXPECT_FLOAT_EQ(bar.FilledShare(), 0.62f);
     for (float bad : {-1.0f, 100.5f, std::nanf("")}) {
+        SCOPED_TRACE(bad);
         EXPECT_FALSE(bar.SetValue(bad));
         EXPECT_EQ(bar.Value(), 62);
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/names.h"
+
 namespace ozm::design {
 namespace {
 
@@ -43,9 +45,10 @@ TEST(WindowDesign, EachFigureHasOneControl) {
         return n;
     };
     for (Label label : {Label::L1, Label::L2, Label::L3, Label::L4})
-        EXPECT_EQ(count(kForm1, [label](const Control& c) { return c.figure == label; }), 1);
+        EXPECT_EQ(count(kForm1, [label](const Control& c) { return c.figure == label; }), 1) << ozm::Name(label);
     for (Bar bar : {Bar::prbar, Bar::prbar2})
-        EXPECT_EQ(count(kForm1, [bar](const Control& c) { return c.bar == bar; }), 1);
+        EXPECT_EQ(count(kForm1, [bar](const Control& c) { return c.bar == bar; }), 1)
+            << (bar == Bar::prbar ? "prbar" : "prbar2");
     EXPECT_EQ(count(kForm1, [](const Control& c) { return c.kind == Kind::slider; }), 1);
     EXPECT_EQ(count(kForm2, [](const Control& c) { return c.figure || c.bar || c.kind == Kind::slider; }), 0);
     EXPECT_EQ(count(kForm2, [](const Control& c) { return c.command == Command::ok; }), 1);

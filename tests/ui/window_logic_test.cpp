@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fakes.h"
+#include "tests/support/names.h"
 
 namespace ozm {
 namespace {
@@ -20,11 +21,15 @@ struct Program : ::testing::Test {
 
 TEST_F(Program, StartKeepsTheCreatedMaximumAsTheAmount) {
     const struct {
+        const char* what;
         std::uint32_t total;
         bool snapshot;
         std::int32_t max, value;
-    } machines[] = {{536330240, true, 503760, 64000}, {61440000, true, 40000, 40000}, {0, false, 0, 0}};
+    } machines[] = {{"523,760 KB", 536330240, true, 503760, 64000},
+                    {"60,000 KB: the maximum below the created one", 61440000, true, 40000, 40000},
+                    {"no snapshot", 0, false, 0, 0}};
     for (const auto& m : machines) {
+        SCOPED_TRACE(m.what);
         fake::Controls c;
         fake::Memory mem{50, m.total, m.total / 2};
         mem.available = m.snapshot;
@@ -96,14 +101,15 @@ TEST_F(Program, EachCommandDoesWhatItsButtonDoes) {
         {design::Command::exit, {}, 1, true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(design::Name(c.command));
         fake::Sound s;
         fake::Process p{&s};
         fake::WindowSystem w;
         WindowLogic l{{controls, {memory, numbers, blocks, s, p}, w}};
         l.Give(c.command);
-        EXPECT_EQ(w.log, c.windows) << static_cast<int>(c.command);
-        EXPECT_EQ(s.beeps, c.beeps) << static_cast<int>(c.command);
-        EXPECT_EQ(p.ended, c.ended) << static_cast<int>(c.command);
+        EXPECT_EQ(w.log, c.windows);
+        EXPECT_EQ(s.beeps, c.beeps);
+        EXPECT_EQ(p.ended, c.ended);
     }
 }
 

@@ -62,17 +62,23 @@ Choice Choose() {
             const QFontMetrics regular(Face(family, pixels, false)), bold(Face(family, pixels, true));
             bool fits = true;
             long score = 0;
-            // Each label's widest text must fit its designed width, in its designed weight.
-            for (const design::Window* d : {&design::kForm1, &design::kForm2}) {
-                for (const design::Control& label : *d) {
-                    if (!label.designFaceWidth) continue;
-                    const QFontMetrics& face = label.font == design::Font::bold ? bold : regular;
-                    const char* text = label.widestText ? label.widestText : label.text;
-                    const int width = face.horizontalAdvance(QString::fromUtf8(text ? text : ""));
-                    fits = fits && width <= Pixels(label.at.width, kDesignDpi);
-                    score += std::abs(width - label.designFaceWidth);
+            // Each label's widest text must fit its designed width, in its designed weight: the
+            // regular ones first, as a face that cannot win then is spared loading its bold.
+            const auto measure = [&](design::Font weight) {
+                for (const design::Window* d : {&design::kForm1, &design::kForm2}) {
+                    for (const design::Control& label : *d) {
+                        if (!label.designFaceWidth || label.font != weight) continue;
+                        const QFontMetrics& face = weight == design::Font::bold ? bold : regular;
+                        const char* text = label.widestText ? label.widestText : label.text;
+                        const int width = face.horizontalAdvance(QString::fromUtf8(text ? text : ""));
+                        fits = fits && width <= Pixels(label.at.width, kDesignDpi);
+                        score += std::abs(width - label.designFaceWidth);
+                    }
                 }
-            }
+            };
+            measure(design::Font::regular);
+            if (bestFits && (!fits || score >= bestScore)) continue;
+            measure(design::Font::bold);
             if (bestScore < 0 || (fits && !bestFits) || (fits == bestFits && score < bestScore)) {
                 best = {family, pixels};
                 bestScore = score;

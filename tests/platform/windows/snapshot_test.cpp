@@ -18,10 +18,16 @@ TEST(GlobalMemoryStatusSource, FillsTheRecordWithCappedCounts) {
     ASSERT_TRUE(source->GlobalMemoryStatus(s));
     EXPECT_EQ(s.dwLength, 32u);
     EXPECT_GT(s.dwTotalPhys, 0u);
-    for (std::uint32_t count : {s.dwTotalPhys, s.dwAvailPhys, s.dwTotalPageFile, s.dwAvailPageFile,
-                                s.dwTotalVirtual, s.dwAvailVirtual}) {
-        EXPECT_LE(count, 2147483647u);
-        EXPECT_GE(static_cast<std::int32_t>(count), 0);
+    const struct {
+        const char* field;
+        std::uint32_t count;
+    } counts[] = {{"dwTotalPhys", s.dwTotalPhys},         {"dwAvailPhys", s.dwAvailPhys},
+                  {"dwTotalPageFile", s.dwTotalPageFile}, {"dwAvailPageFile", s.dwAvailPageFile},
+                  {"dwTotalVirtual", s.dwTotalVirtual},   {"dwAvailVirtual", s.dwAvailVirtual}};
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.field);
+        EXPECT_LE(c.count, 2147483647u);
+        EXPECT_GE(static_cast<std::int32_t>(c.count), 0);
     }
     EXPECT_LE(s.dwAvailPhys, s.dwTotalPhys);
     EXPECT_LE(s.dwMemoryLoad, 100u);

@@ -4,11 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,45 +18,10 @@
 #include "kernel_files.h"
 #include "populate.h"
 
-extern char** environ;
-
 namespace ozm::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void CloseQuietly(int& fd) {
-    if (fd >= 0) ::close(fd);  // close is not retried on EINTR: Linux frees the fd regardless
-    fd = -1;
-}
-
-// True once the process is reaped, or is no child of ours to reap.
-bool ReapNow(pid_t pid) {
-    pid_t r;
-    do r = ::waitpid(pid, nullptr, WNOHANG);
-    while (r < 0 && errno == EINTR);
-    return r != 0;
-}
-
-// The state letter of /proc/PID/stat: 'S', 'R', 'D', 'T' (stopped), 't' (stopped by a
-// debugger), 'Z' (dead); '?' where it cannot be read (no descriptor left to read it with),
-// 0 where there is no such process.
-char StateOf(pid_t pid) {
-    const auto stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
-    if (!stat) return ::kill(pid, 0) == 0 ? '?' : 0;
-    // "pid (name) S ...": the name may hold anything, the state follows its last ')'.
-    const std::size_t at = stat->rfind(')');
-    return at == std::string::npos || at + 2 >= stat->size() ? 0 : (*stat)[at + 2];
-}
-
-bool Stopped(char state) { return state == 'T' || state == 't'; }
-
-// A worker that is stopped or already dead will never answer. One whose state cannot be read
-// is given its chance: its deadline still holds.
-bool Usable(pid_t pid) {
-    const char state = StateOf(pid);
-    return state != 0 && !Stopped(state) && state != 'Z' && state != 'X';
-}
 
 // Until fd has something to read or its writers are gone; false once the deadline passes.
 bool WaitReadable(int fd, Clock::time_point until) {
@@ -88,9 +51,9 @@ long long FreeDescriptors() {
     return most - open;
 }
 
-// A worker standing by keeps two descriptors for as long as the program runs. Under a tight
-// limit the toolkit's own later needs come first: the clean-out then starts its worker when
-// it is asked for, and gives the descriptors back with the block.
+// A worker standing by keeps three descriptors (its pidfd among them) for as long as the
+// program runs. Under a tight limit the toolkit's own later needs come first: the clean-out
+// then starts its worker when it is asked for, and gives the descriptors back with the block.
 constexpr long long kSpareForStandby = 16;
 
 }  // namespace
@@ -117,8 +80,8 @@ MappedBlockSource::MappedBlockSource(Options options)
 // The one standing by sees the end of its input and goes, having taken nothing; what was
 // killed and has not died yet is given a moment more.
 MappedBlockSource::~MappedBlockSource() {
-    if (standby_.pid >= 0) {
-        CloseQuietly(standby_.hold);
+    if (standby_.Started()) {
+        standby_.hold.Close();
         WaitForEnd(standby_, std::chrono::milliseconds(1000));
     }
     for (int i = 0; i < 100 && !killed_.empty(); ++i) {
@@ -133,7 +96,7 @@ void MappedBlockSource::GetReady() {
 }
 
 void MappedBlockSource::StandBy() {
-    if (ready_ && standby_.pid < 0 && !options_.worker.empty() && FreeDescriptors() >= kSpareForStandby)
+    if (ready_ && !standby_.Started() && !options_.worker.empty() && FreeDescriptors() >= kSpareForStandby)
         standby_ = Start();
 }
 
@@ -149,12 +112,10 @@ void MappedBlockSource::Release(Block block) {
     }
     // The worker exits on the end of its hold, and its block is free once it has; the next
     // one starts meanwhile.
-    auto* held = static_cast<Worker*>(block.data);
-    Worker w = *held;
-    delete held;
-    CloseQuietly(w.hold);
+    const std::unique_ptr<Worker> w(static_cast<Worker*>(block.data));
+    w->hold.Close();
     StandBy();
-    WaitForEnd(w, WorkerDeadline(block.size, options_.deadlineFloor));
+    WaitForEnd(*w, WorkerDeadline(block.size, options_.deadlineFloor));
     ReapTheKilled();
 }
 
@@ -182,44 +143,17 @@ MappedBlockSource::Worker MappedBlockSource::Start() const {
     if (!options_.kernelPopulate) args.push_back("--touch");
     if (options_.threads > 0) args.insert(args.end(), {"--threads", std::to_string(options_.threads)});
     if (options_.pauseMs > 0) args.insert(args.end(), {"--pause-ms", std::to_string(options_.pauseMs)});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
 
     // A socket to hold by, so that the size goes to a worker that died with no SIGPIPE here.
+    // The worker reads the hold as its stdin and answers on its stdout.
     int hold[2], reply[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, hold) != 0) return {};
-    if (::pipe2(reply, O_CLOEXEC) != 0) {
-        CloseQuietly(hold[0]);
-        CloseQuietly(hold[1]);
-        return {};
-    }
-    // The worker reads the hold as its stdin and answers on its stdout; it starts with no
-    // signal blocked or ignored, whatever this thread has.
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, hold[0], 0);
-    posix_spawn_file_actions_adddup2(&files, reply[1], 1);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &files, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attr);
-    CloseQuietly(hold[0]);
-    CloseQuietly(reply[1]);
-    if (spawned != 0) {
-        CloseQuietly(hold[1]);
-        CloseQuietly(reply[0]);
-        return {};
-    }
-    return {pid, hold[1], reply[0]};
+    Fd holdOurs(hold[1]), holdTheirs(hold[0]);
+    if (::pipe2(reply, O_CLOEXEC) != 0) return {};
+    Fd replyOurs(reply[0]), replyTheirs(reply[1]);
+    auto process = ChildProcess::Start(args, holdTheirs.Get(), replyTheirs.Get(), options_.byHandle);
+    if (!process) return {};
+    return {std::move(*process), std::move(holdOurs), std::move(replyOurs)};
 }
 
 std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
@@ -227,20 +161,20 @@ std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
     // The one standing by, unless it has been stopped or has died meanwhile (the out-of-memory
     // killer's first choice even then): a new one in its place.
     Worker w = std::exchange(standby_, Worker{});
-    if (w.pid >= 0 && !Usable(w.pid)) Kill(w);
-    if (w.pid < 0 && !options_.worker.empty()) w = Start();
-    if (w.pid < 0) return std::nullopt;
+    if (w.Started() && w.process.Look() != ChildProcess::State::Running) Kill(w);
+    if (!w.Started() && !options_.worker.empty()) w = Start();
+    if (!w.Started()) return std::nullopt;
 
     // One byte: '+' once the block is written. Anything else, the end of the pipe because the
     // worker died, or no answer by the deadline is a refusal, and the worker is not waited for.
     const std::string line = std::to_string(size) + "\n";
     char answer = 0;
-    ssize_t n = ::send(w.hold, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t n = ::send(w.hold.Get(), line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n == static_cast<ssize_t>(line.size())) {
         n = -1;
         const auto until = Clock::now() + WorkerDeadline(size, options_.deadlineFloor);
-        while (n < 0 && WaitReadable(w.reply, until)) {
-            n = ::read(w.reply, &answer, 1);
+        while (n < 0 && WaitReadable(w.reply.Get(), until)) {
+            n = ::read(w.reply.Get(), &answer, 1);
             if (n < 0 && errno != EINTR && errno != EAGAIN) break;
         }
     }
@@ -249,38 +183,33 @@ std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
         StandBy();
         return std::nullopt;
     }
-    return Block{new Worker{w}, size};
+    return Block{new Worker{std::move(w)}, size};
 }
 
 void MappedBlockSource::WaitForEnd(Worker& w, std::chrono::milliseconds deadline) {
     // A stopped one would not go before its deadline: it goes now, and its end is waited for
     // as any other's.
-    if (Stopped(StateOf(w.pid))) ::kill(w.pid, SIGKILL);
+    if (w.process.Look() == ChildProcess::State::Stopped) w.process.Kill();
     const auto until = Clock::now() + deadline;
     // Its answer pipe ends as it exits, after its memory has gone back to the system.
     char buf[64];
-    while (WaitReadable(w.reply, until)) {
-        const ssize_t n = ::read(w.reply, buf, sizeof buf);
+    while (WaitReadable(w.reply.Get(), until)) {
+        const ssize_t n = ::read(w.reply.Get(), buf, sizeof buf);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
     }
-    while (!ReapNow(w.pid)) {
-        if (Clock::now() >= until) return Kill(w);
-        ::usleep(200);
-    }
-    CloseQuietly(w.reply);
-    w.pid = -1;
+    if (!w.process.ReapBy(until)) return Kill(w);
+    w = Worker{};
 }
 
 void MappedBlockSource::Kill(Worker& w) {
-    ::kill(w.pid, SIGKILL);
-    CloseQuietly(w.hold);
-    CloseQuietly(w.reply);
-    if (!ReapNow(w.pid)) killed_.push_back(w.pid);
-    w.pid = -1;
+    w.process.Kill();
+    if (!w.process.Reap()) killed_.push_back(std::move(w.process));
+    w = Worker{};
 }
 
 void MappedBlockSource::ReapTheKilled() {
-    killed_.erase(std::remove_if(killed_.begin(), killed_.end(), ReapNow), killed_.end());
+    killed_.erase(std::remove_if(killed_.begin(), killed_.end(), [](ChildProcess& c) { return c.Reap(); }),
+                  killed_.end());
 }
 
 }  // namespace ozm::platform

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "core/ports.h"
 
 namespace ozm::platform {
@@ -25,7 +26,8 @@ std::chrono::milliseconds WorkerDeadline(std::size_t size, std::chrono::millisec
 // as the out-of-memory killer's first choice: if the kernel must act while the block is
 // written or held, it ends the worker, and the program carries on. The program's own score
 // is never raised. A worker that dies, is missing, or does not answer within its deadline is a
-// refused block; one that overstays its deadline is killed, and never waited for.
+// refused block; one that overstays its deadline is killed, and never waited for. Workers are
+// held as ChildProcess holds them: no signal meant for one can reach another process.
 // A worker standing by is one started ahead of a take, its threads ready and holding no
 // memory, so that a clean-out does not wait for a process to start. Nothing is started until
 // GetReady(), which the program calls once its window shows; after that one stands by again
@@ -39,6 +41,7 @@ public:
         bool kernelPopulate = true;   // false: the worker touches every page itself
         unsigned threads = 0;         // 0: the worker's own choice
         unsigned pauseMs = 0;         // the worker rests after each slice (tests only)
+        bool byHandle = true;         // false: workers held by number, as without pidfds (tests)
         std::chrono::milliseconds deadlineFloor{5000};
     };
 
@@ -53,13 +56,14 @@ public:
     void GetReady() override;
 
 private:
-    // A started worker: its pid, the socket it reads (the size, then the hold) and the pipe
-    // it answers on, which stays open until it exits. A take is one block asked of a worker:
-    // the size sent, the block written, the answer read. The block a worker holds stays
-    // resident until the program closes the hold, and goes with the worker.
+    // A started worker: its process, the socket it reads (the size, then the hold) and the
+    // pipe it answers on, which stays open until it exits. A take is one block asked of a
+    // worker: the size sent, the block written, the answer read. The block a worker holds
+    // stays resident until the program closes the hold, and goes with the worker.
     struct Worker {
-        pid_t pid = -1;
-        int hold = -1, reply = -1;
+        ChildProcess process;
+        Fd hold, reply;
+        bool Started() const { return process.Held(); }
     };
 
     std::optional<Block> TakeHere(std::size_t size);
@@ -76,7 +80,7 @@ private:
     std::size_t pageSize_;
     bool ready_ = false;
     Worker standby_;
-    std::vector<pid_t> killed_;  // killed, not yet reaped: a process stuck in the kernel dies late
+    std::vector<ChildProcess> killed_;  // killed, not yet reaped: one stuck in the kernel dies late
 };
 
 }  // namespace ozm::platform

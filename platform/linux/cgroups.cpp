@@ -167,7 +167,13 @@ void ReadCgroupLevels(const CgroupDir& cg, std::vector<CgroupLevel>& out) {
     const char* usageFile = cg.v2 ? "/memory.current" : "/memory.usage_in_bytes";
     const char* inactiveField = cg.v2 ? "inactive_file" : "total_inactive_file";
     for (std::string dir = cg.path;; dir = Parent(dir)) {
-        const auto limit = ReadCgroupBytes(dir + limitFile);
+        auto limit = ReadCgroupBytes(dir + limitFile);
+        // Above memory.high the kernel does not refuse: it throttles every allocation of the
+        // group, the window's included, for as long as the block is written.
+        if (cg.v2) {
+            const auto high = ReadCgroupBytes(dir + "/memory.high");
+            if (high && (!limit || *high < *limit)) limit = high;
+        }
         if (limit && Limits(*limit)) {
             const auto usage = ReadCgroupBytes(dir + usageFile);
             const auto stat = usage ? ReadWholeFile(dir + "/memory.stat") : std::nullopt;
@@ -176,6 +182,17 @@ void ReadCgroupLevels(const CgroupDir& cg, std::vector<CgroupLevel>& out) {
         }
         if (dir.size() <= cg.mountPoint.size() || dir == "/") break;
     }
+}
+
+bool GroupKillReaches(const CgroupDir& cg) {
+    if (!cg.v2) return false;
+    for (std::string dir = cg.path;; dir = Parent(dir)) {
+        // The root has no such file, and no group kill.
+        const auto text = ReadWholeFile(dir + "/memory.oom.group");
+        if (text && text::Trim(*text) != "0") return true;
+        if (dir.size() <= cg.mountPoint.size() || dir == "/") break;
+    }
+    return false;
 }
 
 }  // namespace ozm::platform

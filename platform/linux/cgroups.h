@@ -46,7 +46,13 @@ struct CgroupLevel {
 };
 
 // Every limited level from the group up to and including its mount point, read now; a limit
-// whose usage cannot be read is taken as full.
+// whose usage cannot be read is taken as full. A level's limit is the lower of memory.max and
+// memory.high (v2; v1 has no such throttle).
 void ReadCgroupLevels(const CgroupDir& dir, std::vector<CgroupLevel>& out);
+
+// Whether some level from the group up has memory.oom.group set (v2): an out-of-memory kill
+// of any process below that level then ends every process below it, the process's own group
+// included, whichever group below it the victim was in.
+bool GroupKillReaches(const CgroupDir& dir);
 
 }  // namespace ozm::platform

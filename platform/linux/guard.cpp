@@ -58,7 +58,10 @@ std::optional<MachineFigures> RoomReader::Read() const {
     MachineFigures figures;
     const auto meminfo = ReadWholeFile("/proc/meminfo");
     if (!meminfo || !ParseMachineMeminfo(*meminfo, figures)) return std::nullopt;
-    for (const CgroupDir& cg : groups_) ReadCgroupLevels(cg, figures.cgroups);
+    for (const CgroupDir& cg : groups_) {
+        ReadCgroupLevels(cg, figures.cgroups);
+        figures.groupKill = figures.groupKill || GroupKillReaches(cg);
+    }
     return figures;
 }
 

@@ -18,6 +18,8 @@ struct MachineFigures {
     std::uint64_t swapFree = 0;
     // Every limited memory cgroup on the way from the process's own one to the root.
     std::vector<CgroupLevel> cgroups;
+    // An out-of-memory kill in one of those groups would end all of the group's processes.
+    bool groupKill = false;
 };
 
 // Room left to the rest of the machine (or of a cgroup) of the given size:

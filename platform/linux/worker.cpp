@@ -110,10 +110,14 @@ int RunWorker(int argc, char** argv) {
         size = line.size;
     }
     if (!chosenFirst || !size || *size == 0 || *size > SIZE_MAX || !room) return Refuse();
-    // A look that finds the program gone stops the writing before the next slice.
+    // A look that finds the program gone stops the writing before the next slice. So does one
+    // that finds a group kill within reach: the kernel's first choice, killed, would take the
+    // program along, and no group of the worker's own below the program's would stop that.
     const FiguresReader figures = [&]() -> std::optional<MachineFigures> {
         if (::getppid() != parent) return std::nullopt;
-        return room->Read();
+        auto f = room->Read();
+        if (f && f->groupKill) return std::nullopt;
+        return f;
     };
 
     const std::size_t bytes = static_cast<std::size_t>(*size);

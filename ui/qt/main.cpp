@@ -10,6 +10,7 @@
 
 #include "desktop.h"
 #include "appearance.h"
+#include "platform/linux/child_process.h"
 #include "platform/platform.h"
 #include "program.h"
 #include "qt_sound.h"
@@ -74,6 +75,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any child starts: a launcher may have left SIGCHLD ignored.
+    ozm::platform::KeepEndedChildrenUntilWaited();
     ozm::qt::PreferX11WhereReachable();
     // The desktop id, as the window's class on X11 (WM_CLASS) and its app id on Wayland: shells
     // match the window to its launcher and icon by it.

@@ -16,6 +16,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,6 +27,8 @@
 
 #include "child.h"
 #include "core/cleanout.h"
+#include "platform/linux/cgroups.h"
+#include "platform/linux/kernel_files.h"
 #include "platform/linux/populate.h"
 #include "platform/platform.h"
 #include "tests/support/fakes.h"
@@ -33,6 +38,8 @@ namespace {
 
 using ozm::testing::Children;
 using ozm::testing::Gone;
+using ozm::testing::InPidNamespace;
+using ozm::testing::StartStrangerAt;
 using ozm::testing::ReadFile;
 using ozm::testing::ResidentOf;
 using ozm::testing::RunInChild;
@@ -195,8 +202,11 @@ std::string CleanWith(BlockSource& blocks, std::int32_t amount, fake::Sound& sou
 // An address space only a little larger than what the process already has; the worker
 // inherits it.
 void LimitAddressSpace() {
-    const rlimit limit{StatusBytes("VmSize") + 8 * MiB, StatusBytes("VmSize") + 8 * MiB};
-    ::setrlimit(RLIMIT_AS, &limit);
+    // Read once: a second read may see a larger size, and a soft limit above the hard one is
+    // refused, leaving no limit at all.
+    const rlim_t most = StatusBytes("VmSize") + 8 * MiB;
+    const rlimit limit{most, most};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) std::printf("no address-space limit: %s\n", std::strerror(errno));
 }
 
 constexpr std::int32_t kAmount24MiB = 20762;  // 25,163,545 bytes
@@ -237,9 +247,66 @@ TEST(MappedBlockSource, ExitUnderASmallAddressSpaceSoundsTheErrorAndEnds) {
     EXPECT_EQ(run.output, "error");
 }
 
-// ---- Workers that stop, never answer, or outlive their program ------------------------
+// ---- A dead worker's number taken by another process -----------------------------------
 
 using namespace std::chrono_literals;
+
+struct StrangerCase {
+    const char* name;
+    bool byHandle;      // false: held by number, as on a kernel without pidfds
+    bool keepChildren;  // the program's start sets SIGCHLD back to its default
+    const char* outcome;
+};
+void PrintTo(const StrangerCase& c, std::ostream* os) { *os << c.name; }
+
+class StrangerTest : public ::testing::TestWithParam<StrangerCase> {};
+
+// Started with SIGCHLD ignored, as a launcher may leave it: the worker standing by is killed
+// and its number goes to a stranger where the kernel reaped it at once. The clean-out must
+// leave the stranger be and take its block with a new worker.
+TEST_P(StrangerTest, ADeadWorkersNumberIsNeverSignalled) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a PID namespace of its own needs root";
+    const auto& c = GetParam();
+    const std::string report = InPidNamespace([&]() -> std::string {
+        ::signal(SIGCHLD, SIG_IGN);
+        if (c.keepChildren) KeepEndedChildrenUntilWaited();
+        auto o = Worker();
+        o.byHandle = c.byHandle;
+        MappedBlockSource source(o);
+        source.GetReady();
+        const auto standing = Children();
+        if (standing.size() != 1) return "no worker standing by";
+        const pid_t dead = standing[0];
+        ::kill(dead, SIGKILL);
+        if (!Within(5s, [&] { return Gone(dead); })) return "the worker did not die";
+        const pid_t stranger = StartStrangerAt(dead);
+        if (stranger <= 0) return "no stranger";
+        fake::Sound sound;
+        const std::string clean = CleanWith(source, kAmount24MiB, sound);
+        const bool alive = !Within(500ms, [&] { return Gone(stranger); });  // a kill takes a moment
+        return std::string(stranger == dead ? "number taken" : "number kept") + "; " + clean + "; stranger " +
+               (alive ? "alive" : "killed");
+    });
+    if (report.rfind("skip: ", 0) == 0) GTEST_SKIP() << report.substr(6);
+    EXPECT_EQ(report, c.outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrangerTest,
+    ::testing::Values(
+        StrangerCase{"ByHandleSigchldIgnored", true, false,
+                     "number taken; block 1, plain sound, amount 20762; stranger alive"},
+        // A number is never signalled where the kernel reaps behind the program's back.
+        StrangerCase{"ByNumberSigchldIgnored", false, false,
+                     "number taken; block 1, plain sound, amount 20762; stranger alive"},
+        // The dead worker stays a zombie, holding its number, until the program reaps it.
+        StrangerCase{"ByHandleSigchldKept", true, true,
+                     "number kept; block 1, plain sound, amount 20762; stranger alive"},
+        StrangerCase{"ByNumberSigchldKept", false, true,
+                     "number kept; block 1, plain sound, amount 20762; stranger alive"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Workers that stop, never answer, or outlive their program ------------------------
 
 // Continues a stopped process if the test has not ended by then, so that a wait without end
 // shows as a failed test (the worker then answers) rather than a hung one.
@@ -266,7 +333,7 @@ private:
     std::thread thread_;
 };
 
-// Stopped as a debugger or a job-control signal stops it: standing by, it is noticed and
+// Stopped by a job-control signal (SIGSTOP): standing by, it is noticed and
 // replaced, and the clean-out takes its block; in the middle of a take, the take is refused
 // at its deadline with the error sound. The stopped one is killed either way, and the next
 // clean-out is the work of a new worker.
@@ -421,6 +488,54 @@ TEST(Worker, RefusesWhereItCannotBeTheFirstChoice) {
     });
     if (answer == "skip") GTEST_SKIP() << "no mount namespace can be made here";
     EXPECT_EQ(answer, "-");
+}
+
+// Under a stand-in for this process's cgroup v2 group, mounted over the real hierarchy in a
+// mount namespace of the worker's own: with a group kill within reach it takes nothing, and
+// a memory.high below the block refuses it as memory.max would.
+TEST(Worker, HonoursTheGroupsThrottleAndGroupKill) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+    const auto self = ReadWholeFile("/proc/self/cgroup");
+    const auto mounts = ReadWholeFile("/proc/self/mountinfo");
+    ASSERT_TRUE(self && mounts);
+    std::optional<CgroupDir> v2;
+    for (const CgroupDir& d : MemoryCgroupDirs(*self, *mounts))
+        if (d.v2 && !d.path.empty()) v2 = d;
+    if (!v2) GTEST_SKIP() << "no cgroup v2 hierarchy is mounted here";
+    const struct {
+        const char* oomGroup;
+        const char* high;
+        const char* answer;
+    } rows[] = {
+        {"0\n", "max\n", "+"},
+        {"1\n", "max\n", "-"},
+        {"0\n", "104857600\n", "-"},  // 100 MiB: less its margin, too little for 64 MiB
+        {"0\n", "209715200\n", "+"},
+    };
+    for (const auto& row : rows) {
+        char tmpl[] = "/tmp/ozm-fake-cgroup-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        const std::string fake = tmpl, own = fake + v2->path.substr(v2->mountPoint.size());
+        std::filesystem::create_directories(own);
+        const auto put = [&](const std::string& dir, const char* name, const char* text) {
+            std::ofstream(dir + "/" + name) << text;
+        };
+        put(fake, "cgroup.controllers", "memory\n");
+        for (const std::string& dir : {fake, own}) {
+            put(dir, "memory.max", "max\n");
+            put(dir, "memory.current", "0\n");
+            put(dir, "memory.stat", "inactive_file 0\n");
+        }
+        put(own, "memory.oom.group", row.oomGroup);
+        put(own, "memory.high", row.high);
+        const std::string answer = WorkerAnswer("67108864\n", [&] {
+            return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount(fake.c_str(), v2->mountPoint.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        });
+        std::filesystem::remove_all(fake);
+        if (answer == "skip") GTEST_SKIP() << "no mount namespace can be made here";
+        EXPECT_EQ(answer, row.answer) << "memory.oom.group " << row.oomGroup << "memory.high " << row.high;
+    }
 }
 
 // The program killed while its worker is stopped holding a block (the block probe), or while

@@ -207,6 +207,80 @@ TEST_F(Tree, Version2Files) {
     EXPECT_EQ(levels, (std::vector<CgroupLevel>{{600 * MiB, 500 * MiB, 100 * MiB}}));
 }
 
+// memory.high throttles rather than refuses: the lower of it and memory.max is the level's
+// limit, at every level, on v2 only.
+TEST_F(Tree, TheLowerOfMaxAndHigh) {
+    const struct {
+        const char* max;   // nullptr: no such file
+        const char* high;
+        bool v2;
+        std::vector<CgroupLevel> levels;
+    } rows[] = {
+        {"1073741824\n", "419430400\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {"419430400\n", "1073741824\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {"419430400\n", "max\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {"max\n", "419430400\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {nullptr, "419430400\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {"max\n", "garbage\n", true, {}},
+        {"max\n", "max\n", true, {}},
+        {"1073741824\n", "419430400\n", false, {{1 * GiB, 100 * MiB, 0}}},
+    };
+    for (const auto& row : rows) {
+        std::filesystem::remove_all(root_);
+        const char* limitFile = row.v2 ? "a/memory.max" : "a/memory.limit_in_bytes";
+        if (row.max) Put(limitFile, row.max);
+        Put("a/memory.high", row.high);
+        Put(row.v2 ? "a/memory.current" : "a/memory.usage_in_bytes", "104857600\n");
+        // The parent's throttle counts too: here it throttles nothing.
+        Put("memory.high", "max\n");
+        std::vector<CgroupLevel> levels;
+        ReadCgroupLevels({Dir("a"), Dir(""), row.v2}, levels);
+        EXPECT_EQ(levels, row.levels) << (row.max ? row.max : "(none)") << " " << row.high << (row.v2 ? " v2" : " v1");
+    }
+    // An ancestor's memory.high below the group's own limits.
+    std::filesystem::remove_all(root_);
+    Put("a/b/memory.max", "1073741824\n");
+    Put("a/b/memory.high", "max\n");
+    Put("a/b/memory.current", "104857600\n");
+    Put("a/memory.max", "max\n");
+    Put("a/memory.high", "314572800\n");
+    Put("a/memory.current", "209715200\n");
+    std::vector<CgroupLevel> levels;
+    ReadCgroupLevels({Dir("a/b"), Dir(""), true}, levels);
+    EXPECT_EQ(levels, (std::vector<CgroupLevel>{{1 * GiB, 100 * MiB, 0}, {300 * MiB, 200 * MiB, 0}}));
+    EXPECT_EQ(LargestSafeBlock({16 * GiB, 12 * GiB, 0, levels}), 36 * MiB);
+}
+
+// memory.oom.group at any level from the group up, on v2; the root has no such file.
+TEST_F(Tree, AGroupKillWithinReach) {
+    const struct {
+        const char* own;     // a/b/memory.oom.group; nullptr: no such file
+        const char* parent;  // a/memory.oom.group
+        bool v2;
+        bool reaches;
+    } rows[] = {
+        {"0\n", "0\n", true, false},
+        {"1\n", "0\n", true, true},
+        {"0\n", "1\n", true, true},
+        {nullptr, nullptr, true, false},
+        {"garbage\n", "0\n", true, true},  // unreadable: taken as set
+        {"1\n", "1\n", false, false},      // v1 kills one process at a time
+    };
+    for (const auto& row : rows) {
+        std::filesystem::remove_all(root_);
+        Put("a/b/cgroup.procs", "");
+        if (row.own) Put("a/b/memory.oom.group", row.own);
+        if (row.parent) Put("a/memory.oom.group", row.parent);
+        EXPECT_EQ(GroupKillReaches({Dir("a/b"), Dir(""), row.v2}), row.reaches)
+            << (row.own ? row.own : "(none)") << " " << (row.parent ? row.parent : "(none)") << (row.v2 ? " v2" : " v1");
+    }
+    // A sibling's setting is not within reach.
+    std::filesystem::remove_all(root_);
+    Put("a/b/memory.oom.group", "0\n");
+    Put("a/c/memory.oom.group", "1\n");
+    EXPECT_FALSE(GroupKillReaches({Dir("a/b"), Dir(""), true}));
+}
+
 TEST_F(Tree, FindsTheGroupThatListsThePid) {
     // Whole lines only: 4242 is not in "14242", nor 42 in "424".
     Put("cgroup.procs", "1\n14242\n");
@@ -243,11 +317,15 @@ TEST_F(Tree, ResolvesOrRefuses) {
 class Group {
 public:
     // Under the mounted memory hierarchy; nothing (and why) where none can be made here.
-    static std::unique_ptr<Group> Make(std::size_t limit, std::string& why) {
+    static std::unique_ptr<Group> Make(std::size_t limit, std::string& why, bool v2Only = false) {
         const auto mounts = ReadWholeFile("/proc/self/mountinfo");
         const auto self = ReadWholeFile("/proc/self/cgroup");
         if (!mounts || !self) return why = "no /proc/self/mountinfo", nullptr;
         for (const CgroupDir& d : MemoryCgroupDirs(*self, *mounts)) {
+            if (v2Only && !(d.v2 && HasMemoryController(d.mountPoint))) {
+                if (why.empty()) why = "the memory controller is not on cgroup v2 here: memory.high and memory.oom.group are v2's";
+                continue;
+            }
             auto g = std::unique_ptr<Group>(new Group(d.mountPoint, d.v2));
             if (g->Create(limit, why)) return g;
         }
@@ -261,6 +339,7 @@ public:
     }
 
     bool Join(pid_t pid) const { return WriteWholeFile(dir_ + "/cgroup.procs", std::to_string(pid)); }
+    bool Set(const std::string& file, const std::string& value) const { return WriteWholeFile(dir_ + "/" + file, value); }
     const std::string& Dir() const { return dir_; }
     const std::string& Mount() const { return mount_; }
     // A group in which the out-of-memory killer may choose no one: cgroup v1 only.
@@ -273,6 +352,11 @@ public:
 
 private:
     Group(std::string mount, bool v2) : mount_(std::move(mount)), v2_(v2) {}
+
+    static bool HasMemoryController(const std::string& mount) {
+        const auto text = ReadWholeFile(mount + "/cgroup.controllers");
+        return text && (" " + *text).find(" memory") != std::string::npos;
+    }
 
     bool Create(std::size_t limit, std::string& why) {
         static int serial = 0;
@@ -440,11 +524,12 @@ std::function<int(int, int)> PacedTake(std::size_t size, unsigned pauseMs) {
 
 class CgroupClean : public ::testing::Test {
 protected:
+    virtual bool V2Only() const { return false; }
     void SetUp() override {
         ::signal(SIGPIPE, SIG_IGN);  // a child that died early shows as "(gone)", not as our end
         if (::geteuid() != 0) GTEST_SKIP() << "memory cgroups need root to be made";
         std::string why;
-        group_ = Group::Make(600 * MiB, why);
+        group_ = Group::Make(600 * MiB, why, V2Only());
         if (!group_) GTEST_SKIP() << why;
         hog_ = std::make_unique<Child>(*group_, HogMain);
     }
@@ -585,6 +670,55 @@ TEST_F(CgroupClean, TheWorkerIsTheOnlyVictim) {
     EXPECT_EQ(probe.End(), "exit 0");
     Tell("hog 100 MiB, held 300 MiB, hog grew by 250 MiB: the worker killed");
     EXPECT_EQ(group_->OomKills(), 1u);
+}
+
+// ---- Controls only cgroup v2 has ------------------------------------------------------
+
+class CgroupV2Clean : public CgroupClean {
+protected:
+    bool V2Only() const override { return true; }
+};
+
+std::string Timed(Child& probe, const std::string& line, double& seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string answer = probe.Ask(line);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return answer;
+}
+
+// Above memory.high the kernel throttles instead of refusing: a block that passes it is
+// refused at once, one below it granted, and the kernel never has to kill. The times are
+// printed, not judged: they belong to the machine.
+TEST_F(CgroupV2Clean, MemoryHighBelowTheBlock) {
+    ASSERT_TRUE(group_->Set("memory.high", std::to_string(200 * MiB)));
+    Grow(50);
+    Child probe(*group_, Probe(false));
+    double refused = 0, granted = 0;
+    EXPECT_EQ(Timed(probe, MiBLine(300), refused), Answer(300, '-'));
+    EXPECT_EQ(Timed(probe, MiBLine(64), granted), Answer(64, '+'));
+    EXPECT_EQ(probe.End(), "exit 0");
+    char what[160];
+    std::snprintf(what, sizeof what, "high 200 MiB, hog 50 MiB: 300 MiB refused in %.3f s, 64 MiB granted in %.3f s",
+                  refused, granted);
+    Tell(what);
+    EXPECT_EQ(group_->OomKills(), 0u);
+}
+
+// With memory.oom.group set, the out-of-memory killer's choice of the worker would end the
+// whole group, the program too: the worker takes nothing there, while a block of a page, which
+// the program takes itself, is still granted. The neighbour then grows to where the held
+// block would have brought the killer, and the program lives on.
+TEST_F(CgroupV2Clean, AGroupKillWouldReachTheProgram) {
+    ASSERT_TRUE(group_->Set("memory.oom.group", "1"));
+    Grow(100);
+    Child probe(*group_, Probe(false));
+    EXPECT_EQ(probe.Ask("hold " + MiBLine(300)), Answer(300, '-'));
+    Grow(250);
+    EXPECT_EQ(probe.Ask("4096"), "4096\t+");
+    EXPECT_TRUE(probe.Alive());
+    EXPECT_EQ(probe.End(), "exit 0");
+    Tell("memory.oom.group 1, hog 100 MiB, asked to hold 300 MiB: refused; hog grew by 250 MiB");
+    EXPECT_EQ(group_->OomKills(), 0u);
 }
 
 // ---- A block the kernel refuses part-way ------------------------------------------------

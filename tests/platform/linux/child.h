@@ -2,12 +2,16 @@
 // Runs a piece of a test in a forked child, for what must not touch the test process:
 // resource limits, the OOM score, the end of the program.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -122,6 +126,69 @@ inline std::size_t ResidentOf(pid_t pid) {
     const std::string status = ReadFile(("/proc/" + std::to_string(pid) + "/status").c_str());
     const std::size_t at = status.find("\nVmRSS:");
     return at == std::string::npos ? 0 : std::stoull(status.substr(at + 7)) * 1024;
+}
+
+// Runs body as the second process of a PID namespace of its own, with its own /proc, so that
+// choosing the next number (ns_last_pid) changes nothing outside; the namespace's first
+// process reaps what is orphaned, and everything still there ends with it. "skip: why" where
+// no such namespace can be made.
+inline std::string InPidNamespace(const std::function<std::string()>& body) {
+    const auto run = RunInChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) return std::string("skip: no PID namespace: ") + std::strerror(errno);
+        int rep[2];
+        if (::pipe2(rep, O_CLOEXEC) != 0) return "no pipe";
+        std::fflush(nullptr);
+        const pid_t init = ::fork();
+        if (init == 0) {
+            ::close(rep[0]);
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
+                const std::string why = std::string("skip: no /proc of its own: ") + std::strerror(errno);
+                ::_exit(::write(rep[1], why.data(), why.size()) < 0);
+            }
+            std::fflush(nullptr);
+            const pid_t program = ::fork();
+            if (program == 0) {
+                const std::string report = body();
+                ::_exit(::write(rep[1], report.data(), report.size()) < 0);
+            }
+            ::close(rep[1]);
+            for (pid_t w = 0; w != program && (w >= 0 || errno == EINTR);) w = ::waitpid(-1, nullptr, 0);
+            ::_exit(0);
+        }
+        ::close(rep[1]);
+        std::string report = ozm::testing::ReadAll(rep[0]);
+        ::waitpid(init, nullptr, 0);
+        return report;
+    });
+    return run.exited ? run.report + run.output : "signal " + std::to_string(run.signal);
+}
+
+// A process that is no child of ours, started where the next number is `pid` if that is
+// free; its number.
+inline pid_t StartStrangerAt(pid_t pid) {
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t starter = ::fork();
+    if (starter == 0) {
+        std::ofstream last("/proc/sys/kernel/ns_last_pid");
+        last << pid - 1 << std::flush;
+        if (!last) ::_exit(1);
+        const pid_t stranger = ::fork();
+        if (stranger == 0) {
+            ::execl("/bin/sleep", "sleep", "1000", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::_exit(::write(p[1], &stranger, sizeof stranger) != sizeof stranger);
+    }
+    ::close(p[1]);
+    pid_t stranger = -1;
+    if (::read(p[0], &stranger, sizeof stranger) != sizeof stranger) stranger = -1;
+    ::close(p[0]);
+    ::waitpid(starter, nullptr, 0);
+    if (stranger > 0) Within(std::chrono::seconds(5), [&] { return ReadFile(("/proc/" + std::to_string(stranger) + "/comm").c_str()) == "sleep\n"; });
+    return stranger;
 }
 
 }  // namespace ozm::testing

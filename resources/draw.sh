@@ -57,20 +57,35 @@ done
 /usr/bin/python3 ico8.py ozmirel.ico icon-48.png icon-32.png icon-16.png
 
 # The logo: the name in large blue letters with a dark outline, the version on a soft grey
-# plate, on white; 198 x 152 pixels, 24-bit.
+# plate, on white; 198 x 152 pixels, 24-bit, and the same drawing at 1.5 and 2 times that for
+# denser screens (logo-150, logo-200), each drawn at its own size rather than scaled, so that
+# the letters stay sharp.
 name=Ozmirel
 # The version as the top CMakeLists.txt sets it (1.3beta): run this again after changing it there.
 version=$(sed -nE 's/^project\(Ozmirel VERSION ([0-9.]+).*/\1/p' ../CMakeLists.txt)
 version+=$(sed -nE 's/^  set\(OZM_VERSION_SUFFIX (.*)\)$/\1/p' ../CMakeLists.txt)
-text=(-font "$font" -pointsize 41 -gravity north)
-convert -size 198x152 xc:'#0a2ea6' \( -size 198x46 gradient:'#6a98ff'-'#0a2ea6' \) \
-  -geometry +0+36 -composite "$tmp/fill.png"
-convert -size 198x152 xc:black "${text[@]}" -fill white -annotate +0+34 "$name" "$tmp/mask.png"
-convert -size 198x152 xc:none "${text[@]}" -fill none -stroke '#0a1540' -strokewidth 2 \
-  -annotate +0+34 "$name" "$tmp/outline.png"
-convert -size 198x152 xc:white "$tmp/fill.png" "$tmp/mask.png" -composite "$tmp/outline.png" -composite \
-  -stroke '#a0a0a0' -strokewidth 1 -fill '#dedede' -draw 'roundrectangle 49,102 149,130 7,7' \
-  -stroke none -fill '#3c3c3c' -font "$font" -pointsize 17 -gravity north -annotate +0+104 "$version" \
-  -alpha off -depth 8 -type TrueColor "${png[@]}" "$tmp/logo.png"
-cp "$tmp/logo.png" logo.png
-convert logo.png -alpha off -type TrueColor BMP3:logo.bmp
+# logo PERCENT FILE: the drawing at PERCENT of its size; each figure is given at 100.
+logo() {
+  local k=$1 out=$2
+  px() { awk -v v="$1" -v k="$k" 'BEGIN { printf "%g", v * k / 100 }'; }
+  local w h
+  w=$(awk -v k="$k" 'BEGIN { printf "%d", int(198 * k / 100 + 0.5) }')
+  h=$(awk -v k="$k" 'BEGIN { printf "%d", int(152 * k / 100 + 0.5) }')
+  local text=(-font "$font" -pointsize "$(px 41)" -gravity north)
+  convert -size "${w}x$h" xc:'#0a2ea6' \( -size "${w}x$(px 46)" gradient:'#6a98ff'-'#0a2ea6' \) \
+    -geometry "+0+$(px 36)" -composite "$tmp/fill.png"
+  convert -size "${w}x$h" xc:black "${text[@]}" -fill white -annotate "+0+$(px 34)" "$name" "$tmp/mask.png"
+  convert -size "${w}x$h" xc:none "${text[@]}" -fill none -stroke '#0a1540' -strokewidth "$(px 2)" \
+    -annotate "+0+$(px 34)" "$name" "$tmp/outline.png"
+  convert -size "${w}x$h" xc:white "$tmp/fill.png" "$tmp/mask.png" -composite "$tmp/outline.png" -composite \
+    -stroke '#a0a0a0' -strokewidth "$(px 1)" -fill '#dedede' \
+    -draw "roundrectangle $(px 49),$(px 102) $(px 149),$(px 130) $(px 7),$(px 7)" \
+    -stroke none -fill '#3c3c3c' -font "$font" -pointsize "$(px 17)" -gravity north \
+    -annotate "+0+$(px 104)" "$version" \
+    -alpha off -depth 8 -type TrueColor "${png[@]}" "$tmp/logo.png"
+  cp "$tmp/logo.png" "$out.png"
+  convert "$out.png" -alpha off -type TrueColor "BMP3:$out.bmp"
+}
+logo 100 logo
+logo 150 logo-150
+logo 200 logo-200

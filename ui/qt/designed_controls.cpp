@@ -4,12 +4,15 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
+#include <vector>
 
 #include "click_slider.h"
 #include "gold_button.h"
 #include "appearance.h"
+#include "ui/picture.h"
 
 namespace ozm::qt {
 namespace {
@@ -110,13 +113,53 @@ QWidget* MakeFrame(QWidget* parent, const design::Control& c) {
     return frame;
 }
 
-// The logo at its own size.
-QWidget* MakePicture(QWidget* parent) {
-    UseResources();
-    auto* picture = new QLabel(parent);
-    picture->setPixmap(QPixmap(":/ozmirel/logo.png"));
-    return picture;
+// The logo's drawings, in the order of kLogoDrawnAt.
+const std::vector<Picture>& DrawnLogo() {
+    static const std::vector<Picture> drawn = [] {
+        UseResources();
+        std::vector<Picture> pictures;
+        for (int percent : kLogoDrawnAt) {
+            const QString name = percent == 100 ? QStringLiteral(":/ozmirel/logo.png")
+                                                : QStringLiteral(":/ozmirel/logo-%1.png").arg(percent);
+            const QImage image = QImage(name).convertToFormat(QImage::Format_RGB32);
+            if (image.isNull()) continue;
+            Picture p{image.width(), image.height(), {}};
+            for (int y = 0; y < image.height(); ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                for (int x = 0; x < image.width(); ++x) p.pixels.push_back(row[x] & 0xFFFFFF);
+            }
+            pictures.push_back(std::move(p));
+        }
+        return pictures;
+    }();
+    return drawn;
 }
+
+// The logo fills its place on any screen, as at a scale of 1 where it is shown at its own size:
+// painted at the screen's own pixels, from the drawing of that size or the next larger one.
+class Logo : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const qreal ratio = devicePixelRatioF();
+        const QSize device(qRound(width() * ratio), qRound(height() * ratio));
+        if (shown_.size() != device) {
+            const Picture p = Fitted(DrawnLogo(), device.width(), device.height());
+            shown_ = QImage(p.width, p.height, QImage::Format_RGB32);
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x) shown_.setPixel(x, y, 0xFF000000u | p.At(x, y));
+            shown_.setDevicePixelRatio(ratio);
+        }
+        QPainter(this).drawImage(QRectF(rect()), shown_);
+    }
+
+private:
+    QImage shown_;
+};
+
+QWidget* MakePicture(QWidget* parent) { return new Logo(parent); }
 
 QWidget* MakeLine(QWidget* parent, const design::Control& c) {
     auto* line = new QWidget(parent);

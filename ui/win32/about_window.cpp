@@ -1,8 +1,36 @@
 #include "about_window.h"
 
+#include <vector>
+
 namespace ozm::win32 {
 
-bool Form2::Register(HINSTANCE instance) { return RegisterClassFor(instance, kClass); }
+namespace {
+
+// A wholly transparent icon in colour (a monochrome one is not read as an image by all): where
+// the system would put its own for a window with none (Wine's window-manager hints), nothing shows.
+HICON EmptyIcon(int size) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, size, size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP colour = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);  // zeros: no alpha
+    const std::vector<BYTE> transparent(static_cast<std::size_t>(size * size / 8), 0xFF);
+    HBITMAP mask = ::CreateBitmap(size, size, 1, 1, transparent.data());
+    ICONINFO ii{TRUE, 0, 0, mask, colour};
+    HICON icon = colour && mask ? ::CreateIconIndirect(&ii) : nullptr;
+    if (colour) ::DeleteObject(colour);
+    if (mask) ::DeleteObject(mask);
+    return icon;
+}
+
+}  // namespace
+
+bool Form2::Register(HINSTANCE instance) {
+    // Once for the program: the class keeps them while it is registered.
+    static const HICON big = EmptyIcon(32), small = EmptyIcon(16);
+    // No Close, as the window has no system menu: window managers that read the class's wishes
+    // (Wine's hints for them) offer no close box either.
+    return RegisterClassFor(instance, kClass, big, small, CS_NOCLOSE);
+}
 
 Form2::~Form2() {
     if (hwnd_) ::DestroyWindow(hwnd_);

@@ -12,9 +12,10 @@ public:
 protected:
     // The window's class: the button-face background, messages to Derived::HandleMessage.
     static bool RegisterClassFor(HINSTANCE instance, const wchar_t* name, HICON icon = nullptr,
-                                 HICON smallIcon = nullptr) {
+                                 HICON smallIcon = nullptr, UINT style = 0) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
+        wc.style = style;
         wc.lpfnWndProc = Proc;
         wc.hInstance = instance;
         wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);

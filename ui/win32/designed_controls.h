@@ -6,16 +6,20 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "accessible.h"
 #include "fonts.h"
 #include "ui/desktop_rules.h"
+#include "ui/picture.h"
 #include "ui/window_design.h"
 
 namespace ozm::win32 {
 
 COLORREF ToColorRef(Rgb colour);
 Rgb ToRgb(COLORREF colour);
+// A bitmap resource's pixels; an empty picture where it cannot be read.
+Picture LoadPicture(HINSTANCE instance, int id);
 
 class DesignedControls {
 public:
@@ -31,8 +35,11 @@ public:
 
     // Makes every row's control in `window` and lays them out at `dpi`.
     void Create(HWND window, int dpi);
-    // Places, sizes and fonts at a new dpi.
+    // Places, sizes and fonts at a new dpi; the logo drawn to fill its place there.
     void Layout(int dpi);
+    // The colours of the scheme now in force: the bars in the scheme's highlight colour where
+    // the system draws them plain (high contrast, no visual style), made to stand out.
+    void ShowScheme();
     // Before the window goes.
     void Destroy();
 
@@ -54,6 +61,8 @@ private:
     void AddTooltip(HWND label, const char* text, HINSTANCE instance);
     HBRUSH OnCtlColorStatic(HDC dc, HWND control);
     void PaintLines(HDC dc) const;
+    void PaintTicks(HDC dc, HWND slider) const;
+    void ShowLogo(HWND picture, const ScreenBox& place);
 
     const design::Window& d_;
     std::function<void(design::Command)> onCommand_;
@@ -61,6 +70,7 @@ private:
     int dpi_ = 96;
     WindowFonts fonts_;
     std::map<Rgb, HBRUSH> brushes_;
+    std::vector<Picture> drawnLogo_;
     HBITMAP logo_ = nullptr;
     HWND tooltip_ = nullptr;
     AccessibleNames names_;

@@ -23,7 +23,16 @@ void FigureWidgets::ShowSliderRange(std::int32_t min, std::int32_t max, std::int
     ::SendMessageW(sl, TBM_SETRANGEMAX, TRUE, max);
     ::SendMessageW(sl, TBM_SETLINESIZE, 0, line);
     ::SendMessageW(sl, TBM_SETPAGESIZE, 0, page);
-    ::SendMessageW(sl, TBM_SETTICFREQ, static_cast<WPARAM>(page), 0);
+    // Each tick set by itself: a tick frequency is taken as 16 bits (Wine), which a tenth of the
+    // range passes on a machine of more than 660 MB. The trackbar adds the two ends; one within half a page of the
+    // end would draw over it.
+    ::SendMessageW(sl, TBM_CLEARTICS, FALSE, 0);
+    for (std::int64_t at = std::int64_t{min} + page; at < std::int64_t{max} - page / 2; at += page)
+        ::SendMessageW(sl, TBM_SETTIC, 0, static_cast<LPARAM>(at));
+    // Without automatic ticks this sets none; Wine places the thumb for the new range on it
+    // alone, and hit-tests a press against the old place until then.
+    ::SendMessageW(sl, TBM_SETTICFREQ, 1, 0);
+    ::InvalidateRect(sl, nullptr, TRUE);
 }
 
 void FigureWidgets::ShowSliderValue(std::int32_t value) { ::SendMessageW(Slider(), TBM_SETPOS, TRUE, value); }

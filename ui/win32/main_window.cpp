@@ -53,9 +53,14 @@ LRESULT CALLBACK Form1::SliderProc(HWND sl, UINT msg, WPARAM wp, LPARAM lp, UINT
     Form1* self = reinterpret_cast<Form1*>(ref);
     switch (msg) {
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
+        case WM_LBUTTONDBLCLK: {
             self->sliderPressed_ = true;
-            break;
+            // The trackbar takes a press only level with its thumb; here its whole height does,
+            // the ticks below included, as one on the thumb's line at the same point across.
+            RECT thumb{};
+            ::SendMessageW(sl, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+            return ::DefSubclassProc(sl, msg, wp, MAKELPARAM(GET_X_LPARAM(lp), (thumb.top + thumb.bottom) / 2));
+        }
         case WM_LBUTTONUP: {
             const LRESULT result = ::DefSubclassProc(sl, msg, wp, lp);
             RECT client{};

@@ -14,6 +14,7 @@
 #include "ui/qt/form1.h"
 #include "ui/qt/form2.h"
 #include "ui/qt/gold_button.h"
+#include "ui/picture.h"
 
 using namespace ozm::qt;
 namespace test = ozm::test;
@@ -34,6 +35,7 @@ private slots:
     void BarsShowOnlyTheirFill();
     void SliderAsCreated();
     void LinesAndPictures();
+    void LogoFillsImage1AtTheScreensScale();
     void OnlyTheSliderAndButtonsTakeFocus();
 };
 
@@ -237,14 +239,61 @@ void DesignTest::LinesAndPictures() {
         QVERIFY(line->autoFillBackground());
         QCOMPARE(line->palette().color(QPalette::Window), QColor(64, 64, 64));
     }
-    QCOMPARE(Named<QLabel>(form, "Image1")->pixmap().size(), QSize(198, 152));
-    QCOMPARE(Named<QLabel>(form, "Image1")->size(), QSize(198, 152));  // shown at its own size
-    QCOMPARE(Named<QLabel>(form, "Image1")->pixmap().toImage().pixelColor(0, 0), QColor(Qt::white));
+    QCOMPARE(Named<QLabel>(form, "Image1")->size(), QSize(198, 152));
     QCOMPARE(Named<QLabel>(form, "Label2")->toolTip(), QString("Нажми чтобы написать письмо."));
 
     Form1 main;
     const QList<QSize> sizes = main.windowIcon().availableSizes();
     for (int side : {16, 32, 48}) QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+}
+
+// The box holding every pixel of the drawing that is not its white ground.
+QRect Inked(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 240) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The logo fills Image1 at the screen's scale (QT_SCALE_FACTOR; the test runs under several)
+// as it does at 1, where it is shown at its own size: as many pixels as the place has on the
+// screen, the drawing grown with them, its white ground to the corners.
+void DesignTest::LogoFillsImage1AtTheScreensScale() {
+    Form2 form;
+    form.show();
+    QLabel* image = Named<QLabel>(form, "Image1");
+    QCOMPARE(image->size(), QSize(198, 152));
+    const qreal scale = image->devicePixelRatioF();
+    const QImage seen = image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage design(":/ozmirel/logo.png");
+    QCOMPARE(design.size(), QSize(198, 152));
+    QCOMPARE(seen.size(), QSize(qRound(198 * scale), qRound(152 * scale)));
+    const QRect drawing = Inked(design), inked = Inked(seen);
+    qInfo("logo at a scale of %g: %dx%d pixels, drawing %d,%d %dx%d (at 1: %d,%d %dx%d)", scale, seen.width(),
+          seen.height(), inked.left(), inked.top(), inked.width(), inked.height(), drawing.left(), drawing.top(),
+          drawing.width(), drawing.height());
+    const auto near = [scale](int got, int designed) { return std::abs(got - qRound(designed * scale)) <= 2; };
+    QVERIFY2(near(inked.left(), drawing.left()) && near(inked.top(), drawing.top()) &&
+                 near(inked.right() + 1, drawing.right() + 1) && near(inked.bottom() + 1, drawing.bottom() + 1),
+             "the drawing does not grow with the scale");
+    QCOMPARE(seen.pixelColor(0, 0), QColor(Qt::white));
+    QCOMPARE(seen.pixelColor(seen.width() - 1, seen.height() - 1), QColor(Qt::white));
+    // Pixel for pixel the drawing made for that size (at 1.5 and 2), else the next larger one
+    // scaled to it: not the small one stretched, which blurs the letters.
+    std::vector<ozm::Picture> drawn;
+    for (const char* name : {":/ozmirel/logo.png", ":/ozmirel/logo-150.png", ":/ozmirel/logo-200.png"}) {
+        const QImage d = QImage(name).convertToFormat(QImage::Format_RGB32);
+        ozm::Picture p{d.width(), d.height(), {}};
+        for (int y = 0; y < d.height(); ++y)
+            for (int x = 0; x < d.width(); ++x) p.pixels.push_back(d.pixel(x, y) & 0xFFFFFF);
+        drawn.push_back(std::move(p));
+    }
+    const ozm::Picture expected = ozm::Fitted(drawn, seen.width(), seen.height());
+    int differ = 0;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x) differ += (seen.pixel(x, y) & 0xFFFFFF) != expected.At(x, y);
+    QCOMPARE(differ, 0);
 }
 
 void DesignTest::OnlyTheSliderAndButtonsTakeFocus() {

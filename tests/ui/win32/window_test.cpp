@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <oleacc.h>
+#include <uxtheme.h>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 #include <cwchar>
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <numeric>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +28,7 @@
 #include "ui/win32/designed_controls.h"
 #include "ui/win32/fonts.h"
 #include "ui/win32/program.h"
+#include "ui/win32/resource.h"
 
 namespace ozm::win32 {
 namespace {
@@ -180,14 +184,12 @@ TEST_F(Win32Program, ControlsStandWhereDesigned) {
         RECT r{};
         ::GetWindowRect(w, &r);
         ::MapWindowPoints(nullptr, c.parent, reinterpret_cast<POINT*>(&r), 2);
-        // The logo is shown at its own size at any dpi.
-        const bool image = c.id == "Image1";
         EXPECT_EQ(r.left, Scaled(c.at.left));
         EXPECT_EQ(r.top, Scaled(c.at.top));
-        EXPECT_EQ(r.bottom - r.top, image ? c.at.bottom : Scaled(c.at.bottom));
+        EXPECT_EQ(r.bottom - r.top, Scaled(c.at.bottom));
         const bool aboutLabel = c.parent == About() && c.id.substr(0, 5) == "Label";
         if (!aboutLabel) {
-            EXPECT_EQ(r.right - r.left, image ? c.at.right : Scaled(c.at.right));
+            EXPECT_EQ(r.right - r.left, Scaled(c.at.right));
             continue;
         }
         // An About label keeps its designed width where its text fits it (Wine's MS Sans Serif
@@ -209,12 +211,6 @@ TEST_F(Win32Program, ControlsStandWhereDesigned) {
         ::ReleaseDC(w, dc);
         EXPECT_LE(extent.cx, r.right - r.left);
     }
-    BITMAP logo{};
-    const auto bitmap =
-        reinterpret_cast<HBITMAP>(::SendMessageW(AboutControl("Image1"), STM_GETIMAGE, IMAGE_BITMAP, 0));
-    ASSERT_EQ(::GetObjectW(bitmap, sizeof logo, &logo), static_cast<int>(sizeof logo));
-    EXPECT_EQ(logo.bmWidth, 198);
-    EXPECT_EQ(logo.bmHeight, 152);
 }
 
 // Both windows moved to a screen of this dpi, as the system tells them.
@@ -450,6 +446,16 @@ TEST_F(Win32Program, SliderClickWritesTheAmountOnReleaseOverIt) {
     Mouse(WM_LBUTTONDOWN, channel);
     Mouse(WM_LBUTTONUP, channel);
     EXPECT_GT(SliderPos(), dragged);
+    EXPECT_EQ(Caption("L4"), Amount(SliderPos()));
+
+    // Low on the slider, over the ticks under the thumb, a click pages it all the same.
+    RECT client{};
+    ::GetClientRect(Control("sl"), &client);
+    const long paged = SliderPos();
+    const POINT low{groove.right - 2, client.bottom - 2};
+    Mouse(WM_LBUTTONDOWN, low);
+    Mouse(WM_LBUTTONUP, low);
+    EXPECT_GT(SliderPos(), paged);
     EXPECT_EQ(Caption("L4"), Amount(SliderPos()));
 }
 
@@ -752,6 +758,281 @@ TEST_F(Win32Program, ANewDpiScalesTheWindowItsControlsAndFonts) {
     ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Control("L4"), WM_GETFONT, 0, 0)), sizeof lf, &lf);
     EXPECT_EQ(lf.lfHeight, -::MulDiv(825, 144, 7200));
     EXPECT_EQ(lf.lfWeight, FW_BOLD);
+}
+
+// A control's pixels as drawn on the screen.
+Picture Capture(HWND control) {
+    for (MSG m; ::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) ::DispatchMessageW(&m);
+    ::UpdateWindow(::GetAncestor(control, GA_ROOT));
+    RECT r{};
+    ::GetClientRect(control, &r);
+    Picture shot{r.right, r.bottom, std::vector<Rgb>(static_cast<std::size_t>(r.right * r.bottom))};
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, r.right, -r.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = ::GetDC(control);
+    HDC copy = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(copy, bitmap);
+    ::BitBlt(copy, 0, 0, r.right, r.bottom, screen, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const auto* from = static_cast<const std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < shot.pixels.size(); ++i) shot.pixels[i] = from[i] & 0xFFFFFF;
+    ::SelectObject(copy, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(copy);
+    ::ReleaseDC(control, screen);
+    return shot;
+}
+
+// The box holding every pixel of the drawing that is not its white ground.
+ScreenBox Inked(const Picture& p) {
+    int left = p.width, top = p.height, right = -1, bottom = -1;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (ContrastRatio(p.At(x, y), 0xFFFFFF) > 1.1) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// The logo fills Image1 at every dpi as it does at 96, where it is shown at its own size: the
+// control, the picture it shows and the drawing seen on the screen all grow with the dpi.
+TEST_F(Win32Program, LogoFillsImage1AtEveryDpi) {
+    Click(Control("Command2"));
+    ASSERT_NE(About(), nullptr);
+    const Picture design = LoadPicture(::GetModuleHandleW(nullptr), IDB_LOGO);
+    ASSERT_EQ(design.width, 198);
+    ASSERT_EQ(design.height, 152);
+    const ScreenBox drawing = Inked(design);
+    std::vector<Picture> drawn;
+    for (int id : {IDB_LOGO, IDB_LOGO_150, IDB_LOGO_200}) drawn.push_back(LoadPicture(::GetModuleHandleW(nullptr), id));
+    const auto nearScaled = [](int got, int designed, int dpi) {
+        return std::abs(got - ::MulDiv(designed, dpi, 96)) <= 2;
+    };
+    for (int dpi : {Dpi(), 96, 120, 144, 168, 192}) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi");
+        MoveToDpi(About(), dpi);
+        HWND image = AboutControl("Image1");
+        RECT r{};
+        ::GetClientRect(image, &r);
+        EXPECT_EQ(r.right, Pixels(2970, dpi));
+        EXPECT_EQ(r.bottom, Pixels(2280, dpi));
+        BITMAP shown{};
+        const auto bitmap = reinterpret_cast<HBITMAP>(::SendMessageW(image, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        ASSERT_EQ(::GetObjectW(bitmap, sizeof shown, &shown), static_cast<int>(sizeof shown));
+        EXPECT_EQ(shown.bmWidth, r.right);
+        EXPECT_EQ(shown.bmHeight, r.bottom);
+        const Picture seen = Capture(image);
+        const ScreenBox inked = Inked(seen);
+        std::printf("logo at %d dpi: Image1 %ldx%ld, picture %ldx%ld, drawing %d,%d %dx%d (at 96 dpi %d,%d %dx%d)\n",
+                    dpi, r.right, r.bottom, shown.bmWidth, shown.bmHeight, inked.left, inked.top, inked.width,
+                    inked.height, drawing.left, drawing.top, drawing.width, drawing.height);
+        EXPECT_TRUE(nearScaled(inked.left, drawing.left, dpi) && nearScaled(inked.top, drawing.top, dpi) &&
+                    nearScaled(inked.left + inked.width, drawing.left + drawing.width, dpi) &&
+                    nearScaled(inked.top + inked.height, drawing.top + drawing.height, dpi))
+            << "drawing seen at " << inked.left << "," << inked.top << " " << inked.width << "x" << inked.height;
+        // Its white ground reaches the control's corners: nothing of the window shows inside it.
+        EXPECT_EQ(seen.At(0, 0), 0xFFFFFFu);
+        EXPECT_EQ(seen.At(seen.width - 1, seen.height - 1), 0xFFFFFFu);
+        // Pixel for pixel the drawing made for that size (at 144 and 192 dpi), else the next
+        // larger one scaled to it: not the small one stretched, which blurs the letters.
+        const Picture expected = Fitted(drawn, seen.width, seen.height);
+        const auto differ = std::inner_product(seen.pixels.begin(), seen.pixels.end(), expected.pixels.begin(), 0,
+                                               std::plus<>(), std::not_equal_to<>());
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// Among a row's pixels from `from` to `to`, the one that stands out most from `ground`.
+Rgb Farthest(const Picture& shot, int y, int from, int to, Rgb ground) {
+    Rgb best = ground;
+    for (int x = from; x < to; ++x)
+        if (ContrastRatio(shot.At(x, y), ground) > ContrastRatio(best, ground)) best = shot.At(x, y);
+    return best;
+}
+
+// The ticks seen under the slider's thumb, each a run of columns of its own, and how the
+// faintest of them stands out from the ground.
+int Ticks(HWND sl, double& faintest) {
+    RECT thumb{};
+    ::SendMessageW(sl, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const Picture slider = Capture(sl);
+    // Inside the focus rectangle, which runs round the slider's edge.
+    const int below = thumb.bottom, last = slider.height - 2;
+    std::map<Rgb, int> seen;
+    for (int y = below; y < last; ++y)
+        for (int x = 1; x < slider.width - 1; ++x) ++seen[slider.At(x, y)];
+    const Rgb ground =
+        std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    int ticks = 0;
+    faintest = 21;
+    for (int x = 1, inTick = 0; x < slider.width - 1; ++x) {
+        Rgb mark = ground;
+        for (int y = below; y < last; ++y)
+            if (ContrastRatio(slider.At(x, y), ground) > ContrastRatio(mark, ground)) mark = slider.At(x, y);
+        const bool on = ContrastRatio(mark, ground) > 1.5;
+        if (on) faintest = std::min(faintest, ContrastRatio(mark, ground));
+        ticks += on && !inTick;
+        inTick = on;
+    }
+    return ticks;
+}
+
+// The ticks stand a tenth of the range apart, as in the Linux program, on a machine of any size.
+TEST_F(Win32Program, SliderShowsElevenTicksOnEveryMachine) {
+    const struct {
+        const char* what;
+        std::uint32_t total;
+    } machines[] = {{"60,000 KB: a range of 40,000", 61440000},
+                    {"523,760 KB: 503,760", 536330240},
+                    {"2 GiB and more, at the cap: 2,077,152", 2147483647}};
+    for (const auto& m : machines) {
+        SCOPED_TRACE(m.what);
+        program.reset();
+        memory.total = m.total;
+        memory.avail = m.total / 2;
+        ASSERT_TRUE(Start(program));
+        double faintest = 0;
+        EXPECT_EQ(::SendMessageW(Control("sl"), TBM_GETNUMTICS, 0, 0), 11);
+        EXPECT_EQ(Ticks(Control("sl"), faintest), 11);
+    }
+}
+
+// In the colour scheme the system is set to (the default, or a high-contrast one the test's
+// Wine prefix carries), as drawn on the screen: every text of both windows reads at 4.5:1 or
+// better, and every line, bar fill and tick stands out at 3:1 or better from what is around
+// it. A bar the system draws plain (high contrast, no visual style) fills in the scheme's
+// highlight colour, made to stand out where it would not.
+TEST_F(Win32Program, EveryTextLineAndFillStandsOutInThisScheme) {
+    const Rgb face = ToRgb(::GetSysColor(COLOR_BTNFACE)), highlight = ToRgb(::GetSysColor(COLOR_HIGHLIGHT));
+    HIGHCONTRASTW hc{sizeof hc, 0, nullptr};
+    ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0);
+    std::printf("scheme: face %06X, button text %06X, highlight %06X, high contrast %s, visual style %s\n", face,
+                ToRgb(::GetSysColor(COLOR_BTNTEXT)), highlight, hc.dwFlags & HCF_HIGHCONTRASTON ? "on" : "off",
+                ::IsThemeActive() ? "on" : "off");
+    const auto texts = [](const design::Window& d, auto handle) {
+        for (const design::Control& c : d) {
+            if (c.kind != design::Kind::label && c.kind != design::Kind::button) continue;
+            SCOPED_TRACE(c.name);
+            const double ratio = TextContrast(handle(c.name));
+            std::printf("  %s text %.2f:1\n", c.name, ratio);
+            EXPECT_GE(ratio, 4.5);
+        }
+    };
+    texts(design::kForm1, [this](const char* name) { return Control(name); });
+
+    // prbar shows 62 and prbar2 38: a tenth of each is filled, its last twentieth is not.
+    const auto bars = [&](Rgb highlight) {
+        for (const char* name : {"prbar", "prbar2"}) {
+            SCOPED_TRACE(name);
+            HWND bar = Control(name);
+            const Picture shot = Capture(bar);
+            const int middle = shot.height / 2;
+            const Rgb track = shot.At(shot.width * 19 / 20, middle);
+            const Rgb fill = Farthest(shot, middle, 2, shot.width / 10, track);
+            std::printf("  %s fill %06X on %06X: %.2f:1%s\n", name, fill, track, ContrastRatio(fill, track),
+                        ::GetWindowTheme(bar) ? " (visual style)" : " (plain)");
+            EXPECT_GE(ContrastRatio(fill, track), 3);
+            if ((hc.dwFlags & HCF_HIGHCONTRASTON) || !::GetWindowTheme(bar)) {
+                EXPECT_EQ(::GetWindowTheme(bar), nullptr);
+                EXPECT_EQ(fill, VisibleOn(track, highlight));
+            }
+        }
+    };
+    bars(highlight);
+    if (!::GetWindowTheme(Control("prbar"))) {
+        // A highlight that all but vanishes on the face, set while the window is open.
+        SCOPED_TRACE("a highlight a tenth off the face");
+        const Channels f = Unpack(face), h = Unpack(highlight);
+        const auto tenth = [](int from, int to) { return (from * 9 + to) / 10; };
+        const COLORREF faint = RGB(tenth(f.red, h.red), tenth(f.green, h.green), tenth(f.blue, h.blue));
+        const int which = COLOR_HIGHLIGHT;
+        ASSERT_TRUE(::SetSysColors(1, &which, &faint));
+        bars(ToRgb(faint));
+        const COLORREF before = ToColorRef(highlight);
+        ::SetSysColors(1, &which, &before);
+    }
+
+    double faintest = 0;
+    EXPECT_EQ(Ticks(Control("sl"), faintest), 11);
+    std::printf("  sl ticks: the faintest %.2f:1\n", faintest);
+    EXPECT_GE(faintest, 3);
+
+    Click(Control("Command2"));
+    ASSERT_NE(About(), nullptr);
+    texts(design::kForm2, [this](const char* name) { return AboutControl(name); });
+    const Picture about = Capture(About());
+    for (const test::Place& line : test::kLines) {
+        SCOPED_TRACE(line.name);
+        const int x = Scaled(line.left + line.width / 2), y = Scaled(line.top);
+        const double ratio = ContrastRatio(about.At(x, y), about.At(x, y - 2));
+        std::printf("  %s %06X on %06X: %.2f:1\n", line.name, about.At(x, y), about.At(x, y - 2), ratio);
+        EXPECT_GE(ratio, 3);
+    }
+}
+
+decltype(&::SystemParametersInfoW) systemParameters = nullptr;
+BOOL WINAPI HighContrastOn(UINT action, UINT param, PVOID data, UINT flags) {
+    const BOOL ok = systemParameters(action, param, data, flags);
+    if (ok && action == SPI_GETHIGHCONTRAST) static_cast<HIGHCONTRASTW*>(data)->dwFlags |= HCF_HIGHCONTRASTON;
+    return ok;
+}
+
+// High contrast turned on while the window is open, the visual style left as it is (Wine has
+// no high contrast of its own: the system's answer is made to say it is on): the bars go plain,
+// as Windows draws its own then, in the scheme's highlight colour on the window's face; turned
+// off, they take the visual style again where there is one.
+TEST_F(Win32Program, BarsGoPlainInTheHighlightColourUnderHighContrast) {
+    const Rgb face = ToRgb(::GetSysColor(COLOR_BTNFACE)), highlight = ToRgb(::GetSysColor(COLOR_HIGHLIGHT));
+    {
+        test::ImportSwap swap("user32.dll", "SystemParametersInfoW", reinterpret_cast<void*>(&HighContrastOn));
+        ASSERT_TRUE(swap.Found()) << "the test program imports no SystemParametersInfoW";
+        systemParameters = reinterpret_cast<decltype(systemParameters)>(swap.Original());
+        ::SendMessageW(Main(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+        for (const char* name : {"prbar", "prbar2"}) {
+            SCOPED_TRACE(name);
+            HWND bar = Control(name);
+            EXPECT_EQ(::GetWindowTheme(bar), nullptr);
+            const Picture shot = Capture(bar);
+            const int middle = shot.height / 2;
+            const Rgb track = shot.At(shot.width * 19 / 20, middle);
+            EXPECT_EQ(track, face);
+            EXPECT_EQ(Farthest(shot, middle, 2, shot.width / 10, track), VisibleOn(face, highlight));
+        }
+    }
+    ::SendMessageW(Main(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    EXPECT_EQ(::GetWindowTheme(Control("prbar")) != nullptr, ::IsThemeActive() != FALSE);
+}
+
+// About asks for no Close, and carries an icon with nothing in it, where window systems that
+// read a window's class (Wine's hints to the window manager) would otherwise put a stand-in.
+TEST_F(Win32Program, AboutsClassAsksForNoCloseAndAnEmptyIcon) {
+    Click(Control("Command2"));
+    ASSERT_NE(About(), nullptr);
+    EXPECT_TRUE(::GetClassLongW(About(), GCL_STYLE) & CS_NOCLOSE);
+    for (int which : {GCLP_HICON, GCLP_HICONSM}) {
+        SCOPED_TRACE(which == GCLP_HICON ? "icon" : "small icon");
+        const auto icon = reinterpret_cast<HICON>(::GetClassLongPtrW(About(), which));
+        ICONINFO ii{};
+        ASSERT_TRUE(icon && ::GetIconInfo(icon, &ii));
+        ASSERT_NE(ii.hbmColor, nullptr);  // in colour: a monochrome one is passed over for the stand-in
+        BITMAP b{};
+        ::GetObjectW(ii.hbmColor, sizeof b, &b);
+        std::vector<std::uint32_t> colour(static_cast<std::size_t>(b.bmWidth * b.bmHeight));
+        std::vector<std::uint32_t> mask(colour.size());
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof info.bmiHeader, b.bmWidth, -b.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        ::GetDIBits(dc, ii.hbmColor, 0, static_cast<UINT>(b.bmHeight), colour.data(), &info, DIB_RGB_COLORS);
+        ::GetDIBits(dc, ii.hbmMask, 0, static_cast<UINT>(b.bmHeight), mask.data(), &info, DIB_RGB_COLORS);
+        ::DeleteDC(dc);
+        for (std::uint32_t px : colour) ASSERT_EQ(px, 0u);                  // no colour, no alpha
+        for (std::uint32_t px : mask) ASSERT_EQ(px & 0xFFFFFF, 0xFFFFFFu);  // and the screen shows through
+        ::DeleteObject(ii.hbmColor);
+        ::DeleteObject(ii.hbmMask);
+    }
 }
 
 }  // namespace

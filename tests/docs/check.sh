@@ -29,9 +29,11 @@ done
 for page in packaging/linux/man/ozmirel.1 packaging/linux/man/ozmirel.ru.1; do
   report=$(mandoc -Tlint -Wwarning "$page" 2>&1) || fail "mandoc -Tlint finds fault with $page: $report"
 done
-# Under LANG=C troff has no glyph beyond ASCII, and a term it cannot draw leaves its item
+# The English page is held to mandoc's style notes too, as the package check holds it. Under
+# LANG=C troff has no glyph beyond ASCII, and a term it cannot draw leaves its item
 # without one: the English page is ASCII throughout, and both readers read it without a word.
 english=packaging/linux/man/ozmirel.1
+report=$(mandoc -Tlint "$english" 2>&1) || fail "mandoc -Tlint, style notes too, finds fault with $english: $report"
 odd=$(LC_ALL=C grep -n '[^[:print:][:space:]]' "$english")
 [ -z "$odd" ] || fail "$english has characters beyond ASCII: $odd"
 said=$(LANG=C LC_ALL=C MANWIDTH=80 man -l "$english" 2>&1 >/dev/null)

@@ -21,7 +21,6 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Shows physical memory use and frees memor
 set(CPACK_PACKAGE_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
 set(CPACK_PACKAGE_VERSION_MINOR ${PROJECT_VERSION_MINOR})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 # Read by cpack per generator: the packages' dates from the last commit, the installer's name.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackagingPerGenerator.cmake)
@@ -31,14 +30,17 @@ set(CPACK_OZM_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 if(OZM_PLATFORM STREQUAL "windows")
   set(ozm_win ${PROJECT_SOURCE_DIR}/packaging/windows)
   install(TARGETS ozmirel RUNTIME DESTINATION .)
-  # The texts with Windows line ends, which Notepad before Windows 10 needs; the readme names
-  # the version.
-  configure_file(${ozm_win}/README.txt ${CMAKE_BINARY_DIR}/doc/README.txt @ONLY NEWLINE_STYLE CRLF)
-  # The copy makes CMake run again when the text changes.
+  # The texts with Windows line ends and a UTF-8 byte-order mark, which Notepad before
+  # Windows 10 needs to read them (the readme's Russian words above all); the readme names the
+  # version. The copy makes CMake run again when the licence changes.
+  string(ASCII 239 187 191 ozm_bom)
+  configure_file(${ozm_win}/README.txt ${CMAKE_BINARY_DIR}/doc/README.txt.lf @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/doc/LICENSE.txt.lf COPYONLY)
-  file(READ ${CMAKE_BINARY_DIR}/doc/LICENSE.txt.lf text)
-  string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE ${CMAKE_BINARY_DIR}/doc/LICENSE.txt "${text}")
+  foreach(name README LICENSE)
+    file(READ ${CMAKE_BINARY_DIR}/doc/${name}.txt.lf text)
+    string(REPLACE "\n" "\r\n" text "${ozm_bom}${text}")
+    file(WRITE ${CMAKE_BINARY_DIR}/doc/${name}.txt "${text}")
+  endforeach()
   # The notices of the runtime linked in, from the toolchain packages' copyright files (with
   # Windows line ends too).
   set(ozm_notices ${CMAKE_BINARY_DIR}/doc/THIRD-PARTY-NOTICES.txt)
@@ -52,6 +54,7 @@ if(OZM_PLATFORM STREQUAL "windows")
   set(CPACK_PACKAGE_VERSION "${ozm_display_version}")
   set(CPACK_PACKAGE_FILE_NAME "ozmirel-${ozm_display_version}-win32")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_STRIP_FILES ON)
 
   # The installer: packaging/windows/NSIS.template.in in place of CPack's own.
   list(PREPEND CMAKE_MODULE_PATH ${ozm_win})
@@ -84,6 +87,24 @@ elseif(OZM_PLATFORM STREQUAL "linux")
   else()
     set(ozm_release_type stable)
   endif()
+  # The Debian changelog, the RPM's %changelog and the metainfo's releases, from CHANGELOG.md,
+  # whose newest entry must be this version.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/packaging/changelog.sh)
+  foreach(form version deb rpm metainfo)
+    execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/changelog.sh ${form} ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+                    OUTPUT_VARIABLE ozm_changelog_${form} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "packaging/changelog.sh could not read CHANGELOG.md")
+    endif()
+  endforeach()
+  string(STRIP "${ozm_changelog_version}" ozm_changelog_version)
+  if(NOT ozm_changelog_version STREQUAL OZM_VERSION_TEXT)
+    message(FATAL_ERROR "CHANGELOG.md's newest entry is ${ozm_changelog_version}, not ${OZM_VERSION_TEXT}")
+  endif()
+  string(REPLACE "@ozm_release_type@" "${ozm_release_type}" ozm_releases "${ozm_changelog_metainfo}")
+  file(WRITE ${CMAKE_BINARY_DIR}/doc/changelog.in "${ozm_changelog_deb}")
+  file(WRITE ${CMAKE_BINARY_DIR}/doc/rpm-changelog "${ozm_changelog_rpm}")
   configure_file(${ozm_linux}/${app_id}.metainfo.xml.in ${CMAKE_BINARY_DIR}/doc/${app_id}.metainfo.xml @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/doc/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   # The sizes desktops and software centres ask for (these want 64 px or more), and the drawing.
@@ -101,13 +122,14 @@ elseif(OZM_PLATFORM STREQUAL "linux")
   find_program(OZM_GZIP gzip REQUIRED)
   set(ozm_doc ${CMAKE_BINARY_DIR}/doc)
   set(ozm_gzipped)
-  foreach(pair "man/ozmirel.1:man1/ozmirel.1" "man/ozmirel.ru.1:ru/man1/ozmirel.1"
-               "changelog:changelog")
+  foreach(pair "man/ozmirel.1:man1/ozmirel.1" "man/ozmirel.ru.1:ru/man1/ozmirel.1" "-:changelog")
     string(REPLACE ":" ";" pair "${pair}")
     list(GET pair 0 from)
     list(GET pair 1 to)
-    # The manual pages and the changelog's latest entry name the package's version.
-    configure_file(${ozm_linux}/${from} ${ozm_doc}/${to}.in @ONLY)
+    # The manual pages name the package's version; the changelog is made above.
+    if(NOT from STREQUAL "-")
+      configure_file(${ozm_linux}/${from} ${ozm_doc}/${to}.in @ONLY)
+    endif()
     add_custom_command(OUTPUT ${ozm_doc}/${to}.gz
       COMMAND ${CMAKE_COMMAND} -E copy ${ozm_doc}/${to}.in ${ozm_doc}/${to}
       COMMAND ${OZM_GZIP} -9nf ${ozm_doc}/${to}
@@ -149,9 +171,13 @@ elseif(OZM_PLATFORM STREQUAL "linux")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-urw-base35")
   # A session with no X display draws the windows through Qt's Wayland plugin.
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
+  # The icon folders and their index.theme belong to the icon theme (the RPM requires it).
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${CPACK_DEBIAN_PACKAGE_RECOMMENDS}, hicolor-icon-theme")
+  # The debug symbols go apart, into ozmirel-dbgsym: cmake/PackagingDebug.cmake.
 
   set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
   set(CPACK_RPM_PACKAGE_RELEASE 1)
+  set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_BINARY_DIR}/doc/rpm-changelog)
   set(CPACK_RPM_PACKAGE_LICENSE MIT)
   set(CPACK_RPM_PACKAGE_GROUP "Applications/System")
   set(CPACK_RPM_PACKAGE_URL "${CPACK_PACKAGE_HOMEPAGE_URL}")
@@ -160,6 +186,7 @@ elseif(OZM_PLATFORM STREQUAL "linux")
   # are named differently by each RPM distribution, so none is named here.
   set(CPACK_RPM_PACKAGE_AUTOREQ ON)
   set(CPACK_RPM_PACKAGE_AUTOPROV ON)
+  # The debug symbols go apart, into ozmirel-debuginfo: cmake/PackagingDebug.cmake.
   # The icon folders belong to the icon theme.
   set(CPACK_RPM_PACKAGE_REQUIRES "hicolor-icon-theme")
   # RPM systems keep licences apart from the documentation: cmake/PackagingRpm.cmake moves
@@ -177,11 +204,11 @@ elseif(OZM_PLATFORM STREQUAL "linux")
   endforeach()
   list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
        /usr/share/icons/hicolor/scalable /usr/share/icons/hicolor/scalable/apps)
-  # No /usr/lib/.build-id links: they serve debuginfo packages, which are not made here, and
-  # would be the RPM's only files beyond the .deb's. The build time, every file's time and the
-  # build host are the same for every builder, as in the .deb.
+  # The build-id links only in the debuginfo package, beside its debug files, so that the
+  # program's package holds the same files as the .deb. The build time, every file's time and
+  # the build host are the same for every builder, as in the .deb.
   string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
-    "%define _build_id_links none"
+    "%define _build_id_links alldebug"
     "%define use_source_date_epoch_as_buildtime 1"
     "%define clamp_mtime_to_source_date_epoch 1"
     "%define _buildhost reproducible"

@@ -1,6 +1,7 @@
 # Run by cpack after it made the .deb: its three ar members (debian-binary, control.tar.*,
 # data.tar.*) carry the modes the builder's umask gave cpack's temporary files. Each becomes
-# 0644, as dpkg-deb writes them. SPDX-License-Identifier: MIT
+# 0644, as dpkg-deb writes them; the same in the debug symbols' package (-dbgsym, .ddeb).
+# SPDX-License-Identifier: MIT
 find_program(OZM_DD dd REQUIRED)
 file(WRITE "${CPACK_TOPLEVEL_DIRECTORY}/ar-mode" "100644  ")
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)

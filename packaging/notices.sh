@@ -130,7 +130,7 @@ and this is that file:
 
 EOF
     cat "$gpl"
-  } | sed 's/$/\r/' >"$out.tmp"  # Windows line ends, which Notepad before Windows 10 needs
+  } | sed 's/$/\r/; 1s/^/\xEF\xBB\xBF/' >"$out.tmp"  # Windows line ends and a byte-order mark, for Notepad before Windows 10
   ;;
 linux)
   [ $# -eq 4 ] || die "usage: notices.sh linux CXX COPYRIGHT OUT"

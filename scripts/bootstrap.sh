@@ -19,7 +19,7 @@ test_packages=(
   x11-utils x11-xkb-utils python3  # xkbevd counts the display's bells in the walks
   clang libclang-rt-dev  # the archive's own clang and its runtimes, whatever its version
   dpkg-dev appstream desktop-file-utils zip unzip file
-  lintian rpm rpm2cpio cpio nsis git  # package checks: Debian policy, RPM, installer, second build
+  lintian rpm rpm2cpio cpio nsis git gdb  # package checks: Debian policy, RPM, installer, second build, debug symbols
   rpmlint mandoc appstream-compose  # the RPM's policy; the manual pages' markup; software centres
   openbox xfwm4 kwin-x11 kwin-style-breeze weston adwaita-qt6 dbus at-spi2-core python3-pyatspi fonts-wine  # real desktop parts
   locales libx11-dev  # locale sources for localedef in the separator tests; Xlib for the bell test

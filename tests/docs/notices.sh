@@ -45,8 +45,8 @@ cxx=$(compiler "$build")
 [ -n "$cxx" ] || { echo "notices: no compiler in $build" >&2; exit 1; }
 [ -f "$file" ] || { echo "notices: no $file" >&2; exit 1; }
 if [ "$kind" = windows ]; then
-  notice=$scratch/$(basename "$file")  # compared without its Windows line ends
-  tr -d '\r' <"$file" >"$notice"
+  notice=$scratch/$(basename "$file")  # compared without its byte-order mark and Windows line ends
+  sed '1s/^\xEF\xBB\xBF//' "$file" | tr -d '\r' >"$notice"
   gcc_c=$(holder "$cxx" libstdc++.a) crt_c=$(holder "$cxx" libmingwex.a)
   pthread_c=$(holder "$cxx" libwinpthread.a)
   quoted "$notice" "$crt_c" "From $crt_c:"

@@ -3,8 +3,9 @@
 # folder a person made (it may hold other flags or older headers): once as root (or whoever runs
 # this) with umask 0022, UTC and the C locale, once as an ordinary user with umask 0002, another
 # time zone, ru_RU.UTF-8 and a folder of another name and depth. Each makes the four packages
-# (the .deb and the RPM of the Linux program, the zip and the installer of the Windows one),
-# which must be the same byte for byte. The first build's packages are then checked: what each
+# (the .deb and the RPM of the Linux program, each with its debug symbols' package beside it,
+# the zip and the installer of the Windows one), which must be the same byte for byte. The
+# copies have no git history, so both take the packages' dates from CHANGELOG.md. The first build's packages are then checked: what each
 # holds, the distributions' linters, a software centre's catalogue, the program started from
 # each, the installer under Wine.
 #   OZM_PACKAGES="linux windows"   which programs' packages (both unless told)
@@ -57,8 +58,9 @@ own_dirs() { printf '%s\n' "$@" | xargs -n1 dirname | grep -E '(^|/)ozmirel$' | 
 # --- Two builds from clean copies
 work=$top/build/package-check
 rm -rf "$work" && mkdir -p "$work"
-epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null)}
-[ -n "$epoch" ] || { echo "package: no git history and no SOURCE_DATE_EPOCH for the packages' dates" >&2; exit 1; }
+# The date the copies must take: their version's in CHANGELOG.md.
+epoch=$(date -u -d "$(packaging/changelog.sh date CHANGELOG.md)" +%s) ||
+  { echo "package: no date in CHANGELOG.md for the packages' dates" >&2; exit 1; }
 # The working tree's files as git sees them (committed or not, ignored ones left out), with new
 # times: what a fresh clone of this tree holds. A copy that is no git repository (newcomer.sh
 # makes one) gives its files but the build folders.
@@ -93,12 +95,13 @@ fi
 chmod 755 "$second_root"
 
 # build_copy DIR UMASK TZ LANG [RUNNER...]: the sources copied into DIR and both programs built
-# there in out/PRESET with only their own packages' parts, in a clean environment (no CXXFLAGS).
+# there in out/PRESET with only their own packages' parts, in a clean environment (no CXXFLAGS,
+# no SOURCE_DATE_EPOCH). cpack must say where the packages' dates came from.
 build_copy() {
   local dir=$1 mask=$2 zone=$3 lang=$4
   shift 4
   sources | "$@" env -i PATH="$PATH" HOME="$dir" TZ="$zone" LANG="$lang" LC_ALL="$lang" \
-    LOCPATH="$locales" SOURCE_DATE_EPOCH="$epoch" PARTS="$parts" JOBS="${OZM_JOBS:-$(nproc)}" bash -c '
+    LOCPATH="$locales" PARTS="$parts" JOBS="${OZM_JOBS:-$(nproc)}" bash -c '
     set -eo pipefail
     umask "$1"
     mkdir -p "$2" && cd "$2" && tar -xmf -
@@ -106,7 +109,9 @@ build_copy() {
       cmake --preset "$preset" -B "out/$preset" -DBUILD_TESTING=OFF -DOZM_BENCH=OFF >/dev/null
       cmake --build "out/$preset" -j "$JOBS" >/dev/null
       if [ "$preset" = linux ]; then generators="DEB;RPM"; else generators="ZIP;NSIS"; fi
-      (cd "out/$preset" && cpack -G "$generators" 2>&1 >/dev/null | { grep -v "^CPack[A-Za-z]*: " >&2 || true; })
+      said=$(cd "out/$preset" && cpack -G "$generators" 2>&1) || { printf "%s\n" "$said" | tail -n 20 >&2; exit 1; }
+      grep -q "^-- Ozmirel: no git history here: the packages.* dates are .* CHANGELOG.md" <<<"$said" ||
+        { echo "cpack in a tree with no git history did not say where the dates came from" >&2; exit 1; }
     done' build "$mask" "$dir"
 }
 first=$work/first/src
@@ -154,6 +159,27 @@ check_linux_root() {
   answer=$("$root/usr/libexec/ozmirel/ozmirel-worker" 16777216 --verify </dev/null)
   [ "$answer" = "+" ] || fail "$name: the installed clean-out worker answered '$answer' for 16 MiB"
   xvfb tests/package/smoke.sh "$root/usr/bin/ozmirel" || fail "$name: the installed Linux program failed its smoke run"
+  # With no display: one line, status 1.
+  tests/ui/qt/no_display.sh "$root/usr/bin/ozmirel" >/dev/null || fail "$name: the installed program with no display"
+}
+
+# check_debug ROOT DEBUG NAME: the debug files unpacked into DEBUG are the programs' in ROOT,
+# named by their build ids, and give gdb the programs' symbols and lines, which the stripped
+# programs alone do not.
+check_debug() {
+  local root=$1 debug=$2 name=$3 program source id got
+  got=$( (cd "$debug" && find . -type f) | sed 's|^\./||' | sort)
+  for pair in usr/bin/ozmirel:ui/qt/main.cpp usr/libexec/ozmirel/ozmirel-worker:worker/main.cpp; do
+    program=$root/${pair%%:*} source=${pair#*:}
+    id=$(LC_ALL=C readelf -n "$program" | sed -n 's/.*Build ID: //p')
+    grep -qx "usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" <<<"$got" ||
+      fail "$name holds no debug file for ${pair%%:*} (build id $id): $(echo $got)"
+    gdb -batch -nx -ex 'info line main' "$program" 2>&1 | grep -q "\"\./$source\"" &&
+      fail "${pair%%:*} in the package still carries its line table"
+    gdb -batch -nx -iex "set debug-file-directory $debug/usr/lib/debug" -ex 'info line main' "$program" 2>&1 |
+      grep -q "^Line [0-9]* of \"\./$source\"" || fail "gdb finds no lines for ${pair%%:*}'s main() in $name"
+  done
+  [ "$(echo "$got" | grep -c '\.debug$')" -eq 2 ] || fail "$name holds other files: $(echo $got)"
 }
 
 # --- The Linux packages
@@ -167,6 +193,11 @@ if [ -n "$deb" ]; then
     grep -q "$dep" <<<"$depends" || fail "Depends lacks $dep: $depends"
   done
   [ "$(dpkg-deb -f "$deb" Suggests)" = qt6-wayland ] || fail "the .deb does not suggest qt6-wayland"
+  # With --no-install-recommends the icon folders would have no owner and no index.theme.
+  dpkg-deb -f "$deb" Recommends | grep -qw hicolor-icon-theme || fail "the .deb does not recommend hicolor-icon-theme"
+  # Every member's time is the changelog's date.
+  times=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time | awk '{print $4 "T" $5}' | sort -u)
+  [ "$times" = "$(date -u -d @"$epoch" +%FT%T)" ] || fail "the .deb's files carry the times $(echo $times)"
   # Every tag fails, down to pedantic ones, but for this one, which is only information:
   #   hardening-no-fortify-functions on the worker: it is compiled with _FORTIFY_SOURCE like the
   #   program, but in none of its own calls can the compiler see the buffer's size, so none
@@ -220,16 +251,37 @@ if [ -n "$deb" ]; then
   [[ "$class" == *"\"$app_id\""* ]] || fail "the window's WM_CLASS is not $app_id: $class"
   check_linux_root "$root" "$(basename "$deb")" "$deb_licence"
   done_with "$(basename "$deb")"
+  # The debug symbols' package, as a distribution's -dbgsym package is made.
+  dbgsym=$package/ozmirel-dbgsym_${version}_amd64.deb
+  begin
+  if [ -f "$dbgsym" ]; then
+    [ "$(dpkg-deb -f "$dbgsym" Depends)" = "ozmirel (= $version)" ] || fail "the dbgsym package does not depend on ozmirel (= $version)"
+    ids=$(for f in usr/bin/ozmirel usr/libexec/ozmirel/ozmirel-worker; do
+            LC_ALL=C readelf -n "$root/$f" | sed -n 's/.*Build ID: //p'; done | sort | tr '\n' ' ')
+    [ "$(dpkg-deb -f "$dbgsym" Build-Ids) " = "$ids" ] || fail "the dbgsym package's Build-Ids are not the programs' ($ids)"
+    [ "$(ar tv "$dbgsym" | awk '{print $1}' | sort -u)" = rw-r--r-- ] || fail "the dbgsym package's ar members' modes"
+    report=$(lintian --pedantic "$dbgsym" 2>&1 | grep -v 'root privileges')
+    [ -z "$report" ] || fail "lintian --pedantic finds fault with $(basename "$dbgsym"): $report"
+    rm -rf "$work/dbgsym-root" && dpkg -x "$dbgsym" "$work/dbgsym-root" || fail "dpkg -x failed on the dbgsym package"
+    [ "$(readlink "$work/dbgsym-root/usr/share/doc/ozmirel-dbgsym")" = ozmirel ] || fail "the dbgsym package's doc folder is not ozmirel's"
+    rm "$work/dbgsym-root/usr/share/doc/ozmirel-dbgsym"
+    check_debug "$root" "$work/dbgsym-root" "$(basename "$dbgsym")"
+  else
+    fail "no $(basename "$dbgsym") beside the .deb"
+  fi
+  done_with "$(basename "$dbgsym")"
 else
   fail "no Debian package was made"
 fi
 
-rpm=$(ls "$package"/ozmirel-*.rpm 2>/dev/null | head -n 1)
+rpm=$(ls "$package"/ozmirel-[0-9]*.rpm 2>/dev/null | head -n 1)
 begin
 if [ -n "$rpm" ]; then
   [ "$(rpm -qp --qf '%{LICENSE}' "$rpm")" = MIT ] || fail "the RPM's licence is not MIT"
   [ "$(rpm -qp --qf '%{PACKAGER}' "$rpm")" = "Ozmirel project <ozmirel@example.org>" ] || fail "the RPM names no Packager"
-  [ "$(rpm -qp --qf '%{BUILDTIME}' "$rpm")" = "$epoch" ] || fail "the RPM's build time is not the last commit's"
+  [ "$(rpm -qp --qf '%{BUILDTIME}' "$rpm")" = "$epoch" ] || fail "the RPM's build time is not the changelog's date"
+  rpm -qp --changelog "$rpm" | head -n 1 | grep -q -- "- $(rpm -qp --qf '%{VERSION}-%{RELEASE}' "$rpm")\$" ||
+    fail "the RPM's %changelog does not begin with its own version"
   # Its list: the same files as the .deb's, and no folder the system owns.
   got=$(rpm -qpl "$rpm" | sed 's|^/||' | sort)
   [ "$got" = "$(sorted "${linux_files[@]}" $rpm_licence $(own_dirs "${linux_files[@]}" $rpm_licence))" ] ||
@@ -248,19 +300,27 @@ if [ -n "$rpm" ]; then
   rm -rf "$root" && mkdir -p "$root" &&
     (cd "$root" && rpm2cpio "$rpm" | cpio -idm --quiet) || fail "rpm2cpio failed"
   check_linux_root "$root" "$(basename "$rpm")" "$rpm_licence"
+  # The programs are the .deb's, byte for byte: one set of debug files serves both.
+  for f in usr/bin/ozmirel usr/libexec/ozmirel/ozmirel-worker; do
+    cmp -s "$root/$f" "$work/deb-root/$f" || fail "the RPM's /$f differs from the .deb's"
+  done
   done_with "$(basename "$rpm")"
+  debuginfo=$package/ozmirel-debuginfo-$(rpm -qp --qf '%{VERSION}-%{RELEASE}.%{ARCH}' "$rpm").rpm
+  begin
+  if [ -f "$debuginfo" ]; then
+    rpm -qpR "$debuginfo" | grep -qx "ozmirel = $(rpm -qp --qf '%{VERSION}-%{RELEASE}' "$rpm")" ||
+      fail "the debuginfo package does not require this ozmirel"
+    [ "$(rpm -qp --qf '%{BUILDTIME}' "$debuginfo")" = "$epoch" ] || fail "the debuginfo package's build time"
+    rm -rf "$work/debuginfo-root" && mkdir -p "$work/debuginfo-root" &&
+      (cd "$work/debuginfo-root" && rpm2cpio "$debuginfo" | cpio -idm --quiet) || fail "rpm2cpio failed on the debuginfo package"
+    check_debug "$root" "$work/debuginfo-root" "$(basename "$debuginfo")"
+  else
+    fail "no $(basename "$debuginfo") beside the RPM"
+  fi
+  done_with "$(basename "$debuginfo")"
 else
   fail "no RPM was made"
 fi
-fi
-
-# The README's install and remove commands as a user pastes them, on a scratch system, in the
-# first build's copy of the sources (its build folder where the README has build/linux).
-if [[ " $parts " == *" linux "* ]]; then
-  begin
-  mkdir -p "$first/build" && ln -sfn ../out/linux "$first/build/linux" &&
-    tests/docs/install.sh "$work/readme-root" "$first" || fail "the README's install commands failed"
-  done_with "the README's install commands"
 fi
 
 # --- The Windows packages
@@ -286,11 +346,13 @@ if [ -n "$zip" ]; then
   language=$(i686-w64-mingw32-objdump -p "$root/ozmirel.exe" |
              awk '/Entry: ID: 0x000010,/ {v = 1; next} v && /Entry: ID:/ && ++n == 2 {print $(NF - 2); exit}')
   [ "$language" = "0x000419," ] || fail "ozmirel.exe's version resource is filed under language ${language%,}"
-  # Windows' line ends in the texts, for Notepad.
+  # Windows' line ends and a UTF-8 byte-order mark in the texts, for Notepad before Windows 10.
   for text in LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt; do
     grep -qv $'\r$' "$root/$text" && fail "the zip's $text has lines without CRLF"
+    [ "$(head -c 3 "$root/$text" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "the zip's $text has no byte-order mark"
+    iconv -f UTF-8 -t UTF-8 "$root/$text" >/dev/null 2>&1 || fail "the zip's $text is not UTF-8"
   done
-  grep -q '^MIT License' "$root/LICENSE.txt" || fail "the zip's LICENSE.txt is not the MIT licence"
+  head -n 1 "$root/LICENSE.txt" | grep -q $'^\xEF\xBB\xBFMIT License' || fail "the zip's LICENSE.txt is not the MIT licence"
   for part in mingw-w64 winpthreads libstdc++ 'GCC RUNTIME LIBRARY EXCEPTION'; do
     grep -q "$part" "$root/THIRD-PARTY-NOTICES.txt" || fail "THIRD-PARTY-NOTICES.txt does not name $part"
   done

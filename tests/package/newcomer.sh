@@ -8,8 +8,6 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$top"
 copy=$top/build/newcomer
 rm -rf "$copy" && mkdir -p "$copy"
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) || exit 1
-export SOURCE_DATE_EPOCH
 git ls-files -z --cached --others --exclude-standard | tar --null -T - --ignore-failed-read -cf - |
   tar -xmf - -C "$copy" || exit 1
 cd "$copy"

@@ -82,7 +82,8 @@ std::string Log(const fake::BlockSource& blocks, std::size_t from = 0) {
     for (std::size_t i = from; i < blocks.events.size(); ++i) {
         const auto& e = blocks.events[i];
         if (!out.empty()) out += ' ';
-        out += (e.kind == fake::BlockSource::Event::Take ? "T" : "R") + std::to_string(e.size);
+        out += e.kind == fake::BlockSource::Event::Take ? 'T' : 'R';
+        out += std::to_string(e.size);
         if (e.kind == fake::BlockSource::Event::Take) out += e.granted ? "+" : "-";
     }
     return out;

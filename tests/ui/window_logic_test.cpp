@@ -165,8 +165,11 @@ TEST_F(Program, EachCommandASecondTimeDoesWhatTheFirstDid) {
             r.command(l);
 
             std::string takes;
-            for (std::size_t i = takesBefore; i < b.Takes().size(); ++i)
-                takes += (takes.empty() ? "" : ",") + std::to_string(b.Takes()[i].size) + (b.Takes()[i].granted ? "+" : "-");
+            for (std::size_t i = takesBefore; i < b.Takes().size(); ++i) {
+                if (!takes.empty()) takes += ',';
+                takes += std::to_string(b.Takes()[i].size);
+                takes += b.Takes()[i].granted ? '+' : '-';
+            }
             EXPECT_EQ(takes, r.takes);
             EXPECT_EQ(s.beeps - beepsBefore, *r.takes ? 1 : 0);
             EXPECT_EQ(w.log, r.windows);

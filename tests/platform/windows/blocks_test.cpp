@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -151,19 +153,37 @@ TEST(VirtualBlockSource, TakesABlockInPiecesAndReleasesThemTogether) {
 }
 
 // The largest amount's block is more than any one free stretch of a 32-bit address space.
-TEST(VirtualBlockSource, GrantsTheLargestBlockWhereTheMachineHasTheMemory) {
+// The machine's free physical memory now, in bytes.
+std::uint64_t FreeMemory() {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
-    ASSERT_TRUE(::GlobalMemoryStatusEx(&status));
-    if (status.ullAvailPhys < (std::uint64_t{5} << 29))
-        GTEST_SKIP() << "needs 2.5 GB of free memory, the machine has " << (status.ullAvailPhys >> 20) << " MB";
+    return ::GlobalMemoryStatusEx(&status) ? status.ullAvailPhys : 0;
+}
+
+// Needs the block's 2 GB free and some to spare, through to its end: other work on the machine
+// may take the spare while the block is written, and then pages of it go out again. A shortfall
+// where the machine was short of memory is a skip; one where it was not is a failure.
+TEST(VirtualBlockSource, GrantsTheLargestBlockWhereTheMachineHasTheMemory) {
+    constexpr std::uint64_t kNeeded = std::uint64_t{5} << 29, kSpare = std::uint64_t{1} << 28;
+    const std::uint64_t before = FreeMemory();
+    if (before < kNeeded) GTEST_SKIP() << "needs 2.5 GB of free memory, the machine has " << (before >> 20) << " MB";
     VirtualBlockSource source;
     const std::size_t size = 2147483413;
     ASSERT_GT(size, LargestFreeStretch().size);
     const auto block = source.Take(size);
+    std::uint64_t least = FreeMemory();
+    std::size_t resident = 0, spanned = 0;
+    const auto pieces = block ? source.Pieces(*block) : std::vector<Piece>{};
+    for (const Piece& piece : pieces) {
+        resident += ResidentPages(piece.data, piece.size, source.PageSize());
+        spanned += PagesSpanned(piece.data, piece.size, source.PageSize());
+    }
+    least = std::min(least, FreeMemory());
+    if ((!block || resident < spanned) && least < kSpare)
+        GTEST_SKIP() << "other work took the machine's memory while the block was written: " << (least >> 20)
+                     << " MB left free, " << resident << " of " << spanned << " pages resident";
     ASSERT_TRUE(block.has_value());
     ExpectResidentZeroPieces(source, *block);
-    const auto pieces = source.Pieces(*block);
     source.Release(*block);
     ExpectReleased(pieces);
 }

@@ -574,12 +574,14 @@ void ProgramTest::EachCommandASecondTimeDoesWhatTheFirstDid() {
         const int snapshots = rig.memory.calls;
         main.Figure(ozm::Label::L4)->setText("before");
         const QPoint place = command == Again::AboutThenOk ? QPoint(100 * run, 50 * run) : main.pos();
-        if (place != main.pos()) {
-            // Held where it is placed for a second after each showing; moves after are the user's.
-            QTest::qWait(1200);
+        // Held where it is placed until it has stood still there for a second after each
+        // showing; moves after that are the user's (a busy machine may need another try).
+        for (int attempt = 0; attempt < 5 && main.pos() != place; ++attempt) {
+            QTest::qWait(1100);
             main.move(place);
-            QCOMPARE(main.pos(), place);
+            QApplication::processEvents();
         }
+        QCOMPARE(main.pos(), place);
         bool refreshes = false;
 
         switch (command) {

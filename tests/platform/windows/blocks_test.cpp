@@ -16,18 +16,26 @@ namespace ozm::platform {
 namespace {
 
 // How many pages of [data, data + size) are in the working set, that is, in physical memory.
+// A page the kernel is moving to another frame at that instant (compaction, on a busy machine)
+// shows as out: the pages found out are looked at again a few times, and count as out only if
+// they stay so. A page that was only committed stays out however often it is looked at.
 std::size_t ResidentPages(const void* data, std::size_t size, std::size_t page) {
     const auto first = reinterpret_cast<std::uintptr_t>(data) / page;
     const auto last = (reinterpret_cast<std::uintptr_t>(data) + size - 1) / page;
     std::vector<PSAPI_WORKING_SET_EX_INFORMATION> info(last - first + 1);
     for (std::size_t i = 0; i < info.size(); ++i)
         info[i].VirtualAddress = reinterpret_cast<void*>((first + i) * page);
-    if (!::QueryWorkingSetEx(::GetCurrentProcess(), info.data(),
-                             static_cast<DWORD>(info.size() * sizeof info[0])))
-        return 0;
-    std::size_t resident = 0;
-    for (const auto& i : info) resident += i.VirtualAttributes.Valid;
-    return resident;
+    for (int look = 0; look < 10 && !info.empty(); ++look) {
+        if (look > 0) ::Sleep(1);
+        if (!::QueryWorkingSetEx(::GetCurrentProcess(), info.data(),
+                                 static_cast<DWORD>(info.size() * sizeof info[0])))
+            return 0;
+        std::vector<PSAPI_WORKING_SET_EX_INFORMATION> out;
+        for (const auto& i : info)
+            if (!i.VirtualAttributes.Valid) out.push_back(i);
+        info = std::move(out);
+    }
+    return last - first + 1 - info.size();
 }
 
 std::size_t PagesSpanned(const void* data, std::size_t size, std::size_t page) {

@@ -10,6 +10,9 @@ jobs=${OZM_JOBS:-$(nproc 2>/dev/null || echo 2)}
 export OZM_JOBS=$jobs
 summary=()
 failed=()
+# Every process the run starts carries this mark in its environment, so that what outlives the
+# run can be named at its end.
+export OZM_TEST_RUN="test.sh.$$.$(date +%s%N)"
 
 # stage NAME COMMAND...: runs one step of the run and notes in the summary whether it passed.
 # Returns the command's status, so a later stage can depend on it with &&.
@@ -42,11 +45,48 @@ suite() {
   fi
 }
 
+# end_wine: the Wine sessions of the run's prefixes (the shared ones and the tests' own) let end,
+# each within a bound, else ended; false where one had to be ended.
+end_wine() {
+  local system status=0
+  for system in $(find build -name system.reg -path '*wineprefix*' 2>/dev/null); do
+    OZMIREL_WINEARCH=win32 OZMIREL_WINEPREFIX=$(dirname "$system") scripts/wine-run.sh --end || status=1
+  done
+  return $status
+}
+# left_behind: the run's processes still there, as "pid: command line"; the scan itself, and what
+# it starts, carry no mark.
+left_behind() {
+  env -u OZM_TEST_RUN bash -c '
+    for environ in $(grep -lsxzF "OZM_TEST_RUN=$1" /proc/[0-9]*/environ); do
+      pid=${environ#/proc/} pid=${pid%/environ}
+      line=$(tr "\0" " " <"/proc/$pid/cmdline" 2>/dev/null) && [ -n "$line" ] && echo "$pid: $line"
+    done' _ "$OZM_TEST_RUN"
+}
+# nothing_left: no process of the run outlives it. Those that are on their way out get a few
+# seconds; what is left then is named, then ended (TERM, and KILL for what ignores that).
+nothing_left() {
+  local left
+  for _ in $(seq 50); do
+    left=$(left_behind)
+    [ -z "$left" ] && return 0
+    sleep 0.1
+  done
+  echo "test.sh: processes of this run left running:"
+  sed 's/^/  /' <<<"$left"
+  kill -TERM $(cut -d: -f1 <<<"$left") 2>/dev/null
+  sleep 2
+  left=$(left_behind)
+  [ -n "$left" ] && kill -KILL $(cut -d: -f1 <<<"$left") 2>/dev/null
+  return 1
+}
+
 if stage "bootstrap" ./scripts/bootstrap.sh; then
   # The package checks (label package) run on their own, after both programs' tests.
   QT_QPA_PLATFORM=offscreen suite linux -LE package
   suite windows
   stage "tests: windows-wow64" ctest --preset windows-wow64 -j "$jobs"  # again in a 64-bit prefix (WoW64)
+  stage "wine sessions ended" end_wine
   # The README's pasted commands in a scratch clone, the manual pages, the licence notices.
   stage "documents" tests/docs/check.sh
   # The four packages built twice from clean copies and compared, checked, installed and
@@ -62,6 +102,7 @@ if stage "bootstrap" ./scripts/bootstrap.sh; then
   # Both programs built and tested again on Debian 13, in a root of its own (build/debian13).
   stage "debian 13" tests/debian13/stage.sh
 fi
+stage "nothing left running" nothing_left
 
 echo
 echo "== summary"

@@ -2,7 +2,8 @@
 # Runs a Windows program under Wine in the project's own 32-bit prefix, made on first use.
 # OZMIREL_WINEARCH=win64: in a 64-bit prefix instead (build/wineprefix64), where the 32-bit
 # program runs under WoW64 as on every current Windows. OZMIREL_SCREEN=WxHxD with --display:
-# always on a virtual display of that size.
+# always on a virtual display of that size. --end (no program): the prefix's Wine session is let
+# end, Wine's own processes with it, for 20 seconds at most; then it is ended (status 1).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEARCH=${OZMIREL_WINEARCH:-win32}
@@ -15,6 +16,21 @@ esac
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 wine=$(command -v wine || echo /usr/lib/wine/wine)
+# Every wait for a Wine session is bounded: one that a stray program keeps alive fails the run
+# instead of holding it.
+wait_for_session() {  # wait_for_session SECONDS
+  timeout "$1" wineserver -w 2>/dev/null && return
+  local status=$?
+  [ $status -eq 124 ] || return 0  # no session: nothing to wait for
+  echo "wine-run: the Wine session of $WINEPREFIX still runs after $1 s" >&2
+  return 1
+}
+if [ "${1:-}" = --end ]; then
+  [ -d "$WINEPREFIX" ] || exit 0
+  wait_for_session 20 && exit 0
+  wineserver -k 2>/dev/null || true
+  exit 1
+fi
 # A 64-bit prefix is made by the 64-bit loader; the 32-bit programs in it still start with wine.
 boot=$wine
 [ "$WINEARCH" = win64 ] && boot=$(command -v wine64 || echo /usr/lib/wine/wine64)
@@ -26,7 +42,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     DISPLAY= "$boot" wineboot --init >/dev/null 2>&1 || true
-    wineserver -w 2>/dev/null || true
+    wait_for_session 120 || true
   fi
   flock -u 9
   exec 9>&-
@@ -42,7 +58,7 @@ if [ -f "$fonts/sserifer.fon" ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/sse
     cp -n "$fonts"/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
     DISPLAY= "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
       /v "MS Sans Serif" /d sserifer.fon /f >/dev/null 2>&1 || true
-    wineserver -w 2>/dev/null || true
+    wait_for_session 60 || true
   fi
   flock -u 9
   exec 9>&-
@@ -58,10 +74,11 @@ if [ "${1:-}" = --display ]; then
       echo "wine-run: skipped: no X display (DISPLAY is empty) and no xvfb-run to make one" >&2
       exit 77
     fi
-    wineserver -w
+    wait_for_session 60 || exit 1
     exec env -u DISPLAY "$here/scripts/xvfb-run" -a -s "-screen 0 ${OZMIREL_SCREEN:-1280x1024x24}" bash -c '
       "$0" "$@"; status=$?
-      wineserver -w
+      timeout 60 wineserver -w || { echo "wine-run: the Wine session still runs after 60 s: ended" >&2
+                                    wineserver -k; status=1; }
       exit $status' "$wine" "$@"
   fi
 fi

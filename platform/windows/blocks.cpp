@@ -21,6 +21,23 @@ void WritePages(volatile unsigned char* bytes, std::size_t first, std::size_t en
 // A block never needs more pieces than a 32-bit address space has free stretches of any use.
 constexpr std::size_t kMaxPieces = 64;
 
+// How many of the n pages the table names are out of the working set. A page the kernel is
+// moving to another frame (compaction does so on a busy machine) is out of it for that instant:
+// one found out is looked at again a few times, and counts as out only if it stays so. A page
+// that was never brought in stays out.
+std::size_t PagesOutOfWorkingSet(PSAPI_WORKING_SET_EX_INFORMATION* table, std::size_t n) {
+    constexpr int kLooks = 10;
+    for (int look = 0;; ++look) {
+        if (!::QueryWorkingSetEx(::GetCurrentProcess(), table, static_cast<DWORD>(n * sizeof table[0]))) return n;
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!table[i].VirtualAttributes.Valid) table[out++].VirtualAddress = table[i].VirtualAddress;
+        if (out == 0 || look + 1 == kLooks) return out;
+        n = out;
+        ::Sleep(1);
+    }
+}
+
 }  // namespace
 
 unsigned WriterThreadsFor(unsigned processors) { return std::clamp(processors, 1u, 8u); }
@@ -57,10 +74,7 @@ bool ResidentAndZero(const Piece& piece) {
     for (std::uintptr_t p = first; p <= last;) {
         const std::size_t n = std::min<std::uintptr_t>(last - p + 1, 4096);
         for (std::size_t i = 0; i < n; ++i) table[i].VirtualAddress = reinterpret_cast<void*>((p + i) * page);
-        if (!::QueryWorkingSetEx(::GetCurrentProcess(), table, static_cast<DWORD>(n * sizeof table[0])))
-            return false;
-        for (std::size_t i = 0; i < n; ++i)
-            if (!table[i].VirtualAttributes.Valid) return false;
+        if (PagesOutOfWorkingSet(table, n) != 0) return false;
         p += n;
     }
     const auto* bytes = static_cast<const unsigned char*>(piece.data);

@@ -158,7 +158,10 @@ wayland)
     chmod 700 "$XDG_RUNTIME_DIR"
     weston --backend=headless-backend.so --socket="$socket" --idle-time=0 >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
     weston=$!
-    trap "kill \$weston \${pid:-} 2>/dev/null; rm -rf $XDG_RUNTIME_DIR" EXIT
+    # Both compositors end with the check, and their helpers with them, before the display goes.
+    trap "kill \$weston \${weston_x11:-} \${pid:-} 2>/dev/null
+          for _ in \$(seq 50); do ps -o stat= -p \$weston,\${weston_x11:-\$weston} | grep -qv Z || break; sleep 0.1; done
+          rm -rf $XDG_RUNTIME_DIR" EXIT
     for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
     [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start: $(tail -n 3 "$XDG_RUNTIME_DIR/weston.log")"
     export WAYLAND_DISPLAY=$socket
@@ -185,7 +188,7 @@ wayland)
     socket=ozmirel-x11-$$
     weston --backend=x11-backend.so --socket="$socket" --width=1024 --height=768 --idle-time=0 \
       >"$XDG_RUNTIME_DIR/weston-x11.log" 2>&1 &
-    weston=$!
+    weston_x11=$!
     for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
     [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston (X11) did not start: $(tail -n 3 "$XDG_RUNTIME_DIR/weston-x11.log")"
     timeout 10 xdotool search --sync --class weston >/dev/null || fail "no weston window on the X display"

@@ -84,9 +84,10 @@ trap 'rm -rf "$second_root"' EXIT
 as_second=()
 if [ "$(id -u)" -eq 0 ]; then
   builder=ozmirel-builder
+  # Another run beside this one may make it first.
   id "$builder" >/dev/null 2>&1 ||
-    useradd --system --user-group --home-dir /nonexistent --shell /usr/sbin/nologin "$builder" ||
-    fail "could not make the user $builder for the second build"
+    useradd --system --user-group --home-dir /nonexistent --shell /usr/sbin/nologin "$builder" 2>/dev/null ||
+    id "$builder" >/dev/null 2>&1 || fail "could not make the user $builder for the second build"
   chown "$builder:" "$second_root"
   as_second=(runuser -u "$builder" --)
 else

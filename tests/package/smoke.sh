@@ -20,6 +20,15 @@ ozm_places "$OZM_VERSION_H" || fail "no design places beside $OZM_VERSION_H"
 named=$(ozm_title_pattern "$title")
 
 case $1 in *wine-run.sh) export ABOUT_MAY_CLOSE=1 ;; esac
+# Everything this walk starts ends with it; under Wine the prefix's session too, while its
+# display is still there.
+pid= wm= watch= bells=
+cleanup() {
+  kill $pid $wm $watch 2>/dev/null
+  [ -n "$bells" ] && rm -f "$bells" "$bells.cfg"
+  case $1 in *wine-run.sh) "$1" --end ;; esac
+}
+trap 'cleanup "$1"' EXIT
 # SMOKE_WM=xfwm4 (inside a D-Bus session) for a window manager that also honours the hints'
 # minimize and maximize functions; openbox grants every window those whatever it asks, and so
 # does SMOKE_WM=kwin (KWin with its Breeze decoration, also inside a D-Bus session) with minimize.
@@ -34,9 +43,33 @@ case ${SMOKE_WM:-openbox} in
       xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
       sleep 0.1
     done
-    sleep 2 ;;  # its decoration plugin loads after it has taken the screen
+    # Its decoration comes some time after it has taken the screen, later on a busy machine:
+    # ready once it frames a window of ours with a title bar.
+    xmessage -name ozmirel-smoke-probe ready >/dev/null 2>&1 &
+    probe=$!
+    probed=$(timeout 20 xdotool search --sync --classname ozmirel-smoke-probe 2>/dev/null | head -n 1)
+    for _ in $(seq 300); do
+      IFS=, read -r _ _ top _ < <(xprop -id "${probed:-0}" -notype 32c _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')
+      [ "${top:-0}" -gt 0 ] 2>/dev/null && break
+      sleep 0.1
+    done
+    kill $probe 2>/dev/null
+    wait $probe 2>/dev/null
+    [ "${top:-0}" -gt 0 ] 2>/dev/null || fail "KWin framed no window within 30 s" ;;
   none) export NO_WM=1 ;;
 esac
+
+# managed WINDOW: waits until the window manager has taken the window in, its frame and the
+# actions it allows stated, as a busy one may take a while to.
+managed() {
+  [ "${NO_WM:-0}" = 1 ] && return 0
+  for _ in $(seq 200); do
+    xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q _NET_WM_ACTION_ &&
+      xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q = && return 0
+    sleep 0.1
+  done
+  fail "the window manager took no hold of window $1 within 20 s"
+}
 
 # Each bell the display rings, one line a bell (xkbevd comes with the virtual display's server).
 bells=$(mktemp)
@@ -46,11 +79,11 @@ watch=$!
 
 "$@" >/dev/null 2>&1 &
 pid=$!
-trap 'kill $pid ${wm:-} $watch 2>/dev/null; rm -f "$bells" "$bells.cfg"' EXIT
 place() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x "," y}'; }
 
 main=$(timeout 20 xdotool search --sync --onlyvisible --name "$named" 2>/dev/null | head -n 1)
 [ -n "$main" ] || fail "no main window titled '$title'"
+managed "$main"
 sleep 1.5
 check_window "$main" main || exit 1
 
@@ -78,6 +111,7 @@ fi
 xdotool mousemove --window "$main" "$Form1_Command2_x" "$Form1_Command2_y" click 1
 about=$(timeout 10 xdotool search --sync --onlyvisible --name "$(ozm_title_pattern "$Form2_caption")" 2>/dev/null | head -n 1)
 [ -n "$about" ] || fail "About did not open the window '$Form2_caption'"
+managed "$about"
 sleep 0.5
 check_window "$about" about "$main" || exit 1
 # Hidden on the X server too, not only to the toolkit: a window left mapped shows beside About.
@@ -124,9 +158,7 @@ heard=$(( $(wc -l <"$bells") - rung ))
 # The wait for the sound is bounded well under a second; this only catches a wait without a
 # bound, with room for a machine busy with other builds. The time itself is printed below.
 [ "$took" -le 3000 ] || fail "Exit took $took ms to end the program"
-kill "$watch" 2>/dev/null
 trap - EXIT
-rm -f "$bells" "$bells.cfg"
-[ -n "$wm" ] && kill "$wm" 2>/dev/null
+cleanup "$1" || fail "the Wine session did not end after the program"
 echo "smoke: main window at $Form1_left,$Form1_top, moved to $moved, after About/OK at $back; Exit: $heard bell(s), ended $took ms after the click"
 echo "smoke: title, places, window-manager hints, logo, slider, About/OK and Exit as expected ($*)"

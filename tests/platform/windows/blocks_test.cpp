@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -14,18 +16,26 @@ namespace ozm::platform {
 namespace {
 
 // How many pages of [data, data + size) are in the working set, that is, in physical memory.
+// A page the kernel is moving to another frame at that instant (compaction, on a busy machine)
+// shows as out: the pages found out are looked at again a few times, and count as out only if
+// they stay so. A page that was only committed stays out however often it is looked at.
 std::size_t ResidentPages(const void* data, std::size_t size, std::size_t page) {
     const auto first = reinterpret_cast<std::uintptr_t>(data) / page;
     const auto last = (reinterpret_cast<std::uintptr_t>(data) + size - 1) / page;
     std::vector<PSAPI_WORKING_SET_EX_INFORMATION> info(last - first + 1);
     for (std::size_t i = 0; i < info.size(); ++i)
         info[i].VirtualAddress = reinterpret_cast<void*>((first + i) * page);
-    if (!::QueryWorkingSetEx(::GetCurrentProcess(), info.data(),
-                             static_cast<DWORD>(info.size() * sizeof info[0])))
-        return 0;
-    std::size_t resident = 0;
-    for (const auto& i : info) resident += i.VirtualAttributes.Valid;
-    return resident;
+    for (int look = 0; look < 10 && !info.empty(); ++look) {
+        if (look > 0) ::Sleep(1);
+        if (!::QueryWorkingSetEx(::GetCurrentProcess(), info.data(),
+                                 static_cast<DWORD>(info.size() * sizeof info[0])))
+            return 0;
+        std::vector<PSAPI_WORKING_SET_EX_INFORMATION> out;
+        for (const auto& i : info)
+            if (!i.VirtualAttributes.Valid) out.push_back(i);
+        info = std::move(out);
+    }
+    return last - first + 1 - info.size();
 }
 
 std::size_t PagesSpanned(const void* data, std::size_t size, std::size_t page) {
@@ -151,19 +161,37 @@ TEST(VirtualBlockSource, TakesABlockInPiecesAndReleasesThemTogether) {
 }
 
 // The largest amount's block is more than any one free stretch of a 32-bit address space.
-TEST(VirtualBlockSource, GrantsTheLargestBlockWhereTheMachineHasTheMemory) {
+// The machine's free physical memory now, in bytes.
+std::uint64_t FreeMemory() {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
-    ASSERT_TRUE(::GlobalMemoryStatusEx(&status));
-    if (status.ullAvailPhys < (std::uint64_t{5} << 29))
-        GTEST_SKIP() << "needs 2.5 GB of free memory, the machine has " << (status.ullAvailPhys >> 20) << " MB";
+    return ::GlobalMemoryStatusEx(&status) ? status.ullAvailPhys : 0;
+}
+
+// Needs the block's 2 GB free and some to spare, through to its end: other work on the machine
+// may take the spare while the block is written, and then pages of it go out again. A shortfall
+// where the machine was short of memory is a skip; one where it was not is a failure.
+TEST(VirtualBlockSource, GrantsTheLargestBlockWhereTheMachineHasTheMemory) {
+    constexpr std::uint64_t kNeeded = std::uint64_t{5} << 29, kSpare = std::uint64_t{1} << 28;
+    const std::uint64_t before = FreeMemory();
+    if (before < kNeeded) GTEST_SKIP() << "needs 2.5 GB of free memory, the machine has " << (before >> 20) << " MB";
     VirtualBlockSource source;
     const std::size_t size = 2147483413;
     ASSERT_GT(size, LargestFreeStretch().size);
     const auto block = source.Take(size);
+    std::uint64_t least = FreeMemory();
+    std::size_t resident = 0, spanned = 0;
+    const auto pieces = block ? source.Pieces(*block) : std::vector<Piece>{};
+    for (const Piece& piece : pieces) {
+        resident += ResidentPages(piece.data, piece.size, source.PageSize());
+        spanned += PagesSpanned(piece.data, piece.size, source.PageSize());
+    }
+    least = std::min(least, FreeMemory());
+    if ((!block || resident < spanned) && least < kSpare)
+        GTEST_SKIP() << "other work took the machine's memory while the block was written: " << (least >> 20)
+                     << " MB left free, " << resident << " of " << spanned << " pages resident";
     ASSERT_TRUE(block.has_value());
     ExpectResidentZeroPieces(source, *block);
-    const auto pieces = source.Pieces(*block);
     source.Release(*block);
     ExpectReleased(pieces);
 }

@@ -14,6 +14,7 @@
 
 #include "named.h"
 #include "slider_helpers.h"
+#include "core/number_text.h"
 #include "tests/support/fakes.h"
 #include "ui/qt/click_slider.h"
 #include "ui/desktop_rules.h"
@@ -102,6 +103,8 @@ private slots:
     void ClosingTheMainWindowEndsWithNoCleanOut();
     void FocusStartsOnTheSliderAndTabsThroughTheButtons();
     void ScreenReaderReadsFiguresAndReachesCommands();
+    void EachCommandASecondTimeDoesWhatTheFirstDid_data();
+    void EachCommandASecondTimeDoesWhatTheFirstDid();
 };
 
 void ProgramTest::StartShowsTheFirstFigures_data() {
@@ -536,6 +539,108 @@ void ProgramTest::ScreenReaderReadsFiguresAndReachesCommands() {
     QTRY_VERIFY(rig.program->About());  // the press is animated, so the click comes a moment later
     QCOMPARE(QAccessible::queryAccessibleInterface(Named<QLabel>(*rig.program->About(), "Label2"))->text(QAccessible::Description),
              QString("Нажми чтобы написать письмо."));
+}
+
+enum class Again { Clean, CleanAtZeroAgain, Exit, AboutThenOk, SliderClick, RefreshAfterCleanAtZero };
+Q_DECLARE_METATYPE(Again)
+
+void ProgramTest::EachCommandASecondTimeDoesWhatTheFirstDid_data() {
+    QTest::addColumn<Again>("command");
+    QTest::addColumn<int>("amount");  // the slider before each run; -1: as the first run left it
+    QTest::addColumn<QString>("takes");  // what each run asks for
+    QTest::addColumn<int>("after");      // the slider after each run; -1: where the run left it
+    QTest::newRow("Clean") << Again::Clean << 250 << "303001+,1+" << 250;
+    QTest::newRow("Clean at 0, the slider back at 0") << Again::CleanAtZeroAgain << 0 << "610557121+,1+" << 503760;
+    QTest::newRow("Exit") << Again::Exit << 100 << "121201+,1+" << 100;
+    QTest::newRow("About then OK") << Again::AboutThenOk << 250 << "" << 250;
+    QTest::newRow("slider click") << Again::SliderClick << 250 << "" << -1;
+    QTest::newRow("refresh after a clean-out at 0") << Again::RefreshAfterCleanAtZero << 0 << "610557121+,1+"
+                                                    << 503760;
+}
+
+// Each command run a second time on what the first run left in the real widgets (the About
+// window unloaded but not yet destroyed, the main window's kept place, MemBlock's one byte):
+// the second run does all that the first did.
+void ProgramTest::EachCommandASecondTimeDoesWhatTheFirstDid() {
+    QFETCH(Again, command);
+    QFETCH(int, amount);
+    QFETCH(QString, takes);
+    QFETCH(int, after);
+    Rig rig;
+    rig.Start();
+    qt::Form1& main = rig.Main();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.Timer1->stop();  // the ticks come when the rows say
+    qsizetype asked = 0;
+    for (int run = 1; run <= 2; ++run) {
+        const QByteArray where = QByteArray("run ") + QByteArray::number(run);
+        main.Slider()->setValue(amount);
+        const int beeps = rig.sound.beeps;
+        rig.process.ended = false;
+        rig.memory.avail -= 8192;
+        const int snapshots = rig.memory.calls;
+        main.Figure(ozm::Label::L4)->setText("before");
+        const QPoint place = command == Again::AboutThenOk ? QPoint(100 * run, 50 * run) : main.pos();
+        // Held where it is placed until it has stood still there for a second after each
+        // showing; moves after that are the user's (a busy machine may need another try).
+        for (int attempt = 0; attempt < 5 && main.pos() != place; ++attempt) {
+            QTest::qWait(1100);
+            main.move(place);
+            QApplication::processEvents();
+        }
+        QCOMPARE(main.pos(), place);
+        bool refreshes = false;
+
+        switch (command) {
+            case Again::Clean:
+            case Again::CleanAtZeroAgain:
+                QTest::mouseClick(Named<ozm::qt::GoldButton>(main, "Command1"), Qt::LeftButton);
+                break;
+            case Again::Exit: QTest::mouseClick(Named<ozm::qt::GoldButton>(main, "Command3"), Qt::LeftButton); break;
+            case Again::AboutThenOk: {
+                QTest::mouseClick(Named<ozm::qt::GoldButton>(main, "Command2"), Qt::LeftButton);
+                qt::Form2* about = rig.program->About();
+                QVERIFY2(about && about->isVisible(), where);
+                QVERIFY2(!main.isVisible(), where);
+                QCOMPARE(about->geometry(), QRect(370, 312, 399, 203));
+                rig.Tick();
+                refreshes = true;
+                about->move(10, 10);  // dragged away: the next one opens at its place all the same
+                // OK; the next run's click may come before the unloaded window is destroyed.
+                QTest::mouseClick(Named<ozm::qt::GoldButton>(*about, "GoldButton1"), Qt::LeftButton);
+                QCOMPARE(rig.program->About(), nullptr);
+                QVERIFY2(main.isVisible(), where);
+                break;
+            }
+            case Again::SliderClick: ClickBesideThumb(main.Slider()); break;
+            case Again::RefreshAfterCleanAtZero:
+                QTest::mouseClick(Named<ozm::qt::GoldButton>(main, "Command1"), Qt::LeftButton);
+                rig.Tick();
+                refreshes = true;
+                break;
+        }
+
+        const QString asks = rig.Requests().mid(asked ? asked + 1 : 0);
+        asked = rig.Requests().size();
+        QCOMPARE(asks, takes);
+        QCOMPARE(rig.sound.beeps - beeps, takes.isEmpty() ? 0 : 1);
+        QCOMPARE(rig.process.ended, command == Again::Exit);
+        const int value = after >= 0 ? after : main.Slider()->value();
+        if (after < 0) QVERIFY2(value != amount, "the click did not move the thumb");
+        QCOMPARE(main.Slider()->value(), value);
+        const bool showsAmount = refreshes || command == Again::SliderClick;
+        QCOMPARE(main.Figure(ozm::Label::L4)->text(), showsAmount ? Amount(value) : QString("before"));
+        QCOMPARE(rig.memory.calls - snapshots, refreshes ? 1 : 0);
+        if (refreshes)
+            QCOMPARE(main.Figure(ozm::Label::L2)->text(),
+                     QString("Свободно: %1 Кб. ( 38% ).").arg(QString::fromStdString(GroupedText((kAvail196608 - 8192 * run) / 1024.0))));
+        QVERIFY2(main.isVisible(), where);
+        QCOMPARE(main.pos(), place);  // where the user left it, About and OK or not
+    }
+    FlushDeletes();
+    QCOMPARE(rig.program->About(), nullptr);
+    QCOMPARE(rig.program->Logic().Block().Size(), takes.isEmpty() ? std::nullopt : std::optional<std::size_t>(1));
+    QCOMPARE(rig.blocks.outstanding, takes.isEmpty() ? 0u : 1u);
 }
 
 QTEST_MAIN(ProgramTest)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "import_swap.h"
+#include "core/number_text.h"
 #include "tests/support/fakes.h"
 #include "ui/desktop_rules.h"
 #include "ui/version.h"
@@ -1027,6 +1028,110 @@ TEST_F(Win32Program, AboutsClassAsksForNoCloseAndAnEmptyIcon) {
         for (std::uint32_t px : mask) ASSERT_EQ(px & 0xFFFFFF, 0xFFFFFFu);  // and the screen shows through
         ::DeleteObject(ii.hbmColor);
         ::DeleteObject(ii.hbmMask);
+    }
+}
+
+// Each command run a second time on what its first run left (the About window unloaded, the
+// main window's place and focus, MemBlock's one byte): the second run does all the first did.
+TEST_F(Win32Program, EachCommandASecondTimeDoesWhatTheFirstDid) {
+    enum Command { Clean, Exit, AboutThenOk, SliderClick, RefreshAfterClean };
+    const struct {
+        const char* name;
+        Command command;
+        long amount;        // the slider before each run
+        const char* takes;  // what each run asks for
+        long after;         // the slider after each run; -1: where the run left it
+    } rows[] = {
+        {"Clean", Clean, 250, "303001+,1+", 250},
+        {"Clean at 0, the slider back at 0", Clean, 0, "610557121+,1+", 503760},
+        {"Exit", Exit, 100, "121201+,1+", 100},
+        {"About then OK", AboutThenOk, 250, "", 250},
+        {"slider click", SliderClick, 250, "", -1},
+        {"refresh after a clean-out at 0", RefreshAfterClean, 0, "610557121+,1+", 503760},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        program.reset();
+        blocks.events.clear();
+        sound.beeps = 0;
+        ASSERT_TRUE(Start(program));
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            ::SendMessageW(Control("sl"), TBM_SETPOS, TRUE, r.amount);
+            const std::size_t asked = blocks.Takes().size();
+            const int beeps = sound.beeps, snapshots = memory.calls;
+            process.ended = false;
+            memory.avail = 201326592 - 8192 * run;
+            ::SetWindowTextW(Control("L4"), L"before");
+            // The user moves the window between the runs.
+            RECT place{};
+            ::GetWindowRect(Main(), &place);
+            if (r.command == AboutThenOk) {
+                ::OffsetRect(&place, 40 * run, 20 * run);
+                ::SetWindowPos(Main(), nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            }
+            ::SetFocus(Control("sl"));
+            bool refreshes = false;
+
+            switch (r.command) {
+                case Clean: Click(Control("Command1")); break;
+                case Exit: Click(Control("Command3")); break;
+                case AboutThenOk: {
+                    Click(Control("Command2"));
+                    HWND about = About();
+                    ASSERT_NE(about, nullptr);
+                    EXPECT_TRUE(::IsWindowVisible(about));
+                    EXPECT_FALSE(::IsWindowVisible(Main()));
+                    EXPECT_EQ(::GetFocus(), AboutControl("GoldButton1"));
+                    Tick();
+                    refreshes = true;
+                    Click(AboutControl("GoldButton1"));
+                    EXPECT_FALSE(::IsWindow(about));
+                    EXPECT_EQ(About(), nullptr);
+                    EXPECT_EQ(::GetFocus(), Control("Command2"));  // back on the button the click focused
+                    break;
+                }
+                case SliderClick: {
+                    RECT groove{};
+                    ::SendMessageW(Control("sl"), TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&groove));
+                    const POINT channel{groove.right - 2, (groove.top + groove.bottom) / 2};
+                    Mouse(WM_LBUTTONDOWN, channel);
+                    Mouse(WM_LBUTTONUP, channel);
+                    break;
+                }
+                case RefreshAfterClean:
+                    Click(Control("Command1"));
+                    Tick();
+                    refreshes = true;
+                    break;
+            }
+
+            std::string takes;
+            for (std::size_t i = asked; i < blocks.Takes().size(); ++i) {
+                if (!takes.empty()) takes += ',';
+                takes += std::to_string(blocks.Takes()[i].size);
+                takes += blocks.Takes()[i].granted ? '+' : '-';
+            }
+            EXPECT_EQ(takes, r.takes);
+            EXPECT_EQ(sound.beeps - beeps, *r.takes ? 1 : 0);
+            EXPECT_EQ(process.ended, r.command == Exit);
+            const long value = r.after >= 0 ? r.after : SliderPos();
+            if (r.after < 0) {
+                EXPECT_NE(value, r.amount) << "the click did not move the thumb";
+            }
+            EXPECT_EQ(SliderPos(), value);
+            EXPECT_EQ(Caption("L4"), refreshes || r.command == SliderClick ? Amount(value) : "before");
+            EXPECT_EQ(memory.calls - snapshots, refreshes ? 1 : 0);
+            if (refreshes) {
+                EXPECT_EQ(Caption("L2"), "Свободно: " + GroupedText((201326592 - 8192 * run) / 1024.0) + " Кб. ( 38% ).");
+            }
+            EXPECT_TRUE(::IsWindowVisible(Main()));
+            RECT now{};
+            ::GetWindowRect(Main(), &now);
+            EXPECT_EQ(now.left, place.left);
+            EXPECT_EQ(now.top, place.top);
+        }
+        EXPECT_EQ(program->Logic().Block().Size(), *r.takes ? std::optional<std::size_t>(1) : std::nullopt);
     }
 }
 

@@ -15,6 +15,11 @@ for tool in Xvfb xdotool setpriv python3 import convert; do
   command -v $tool >/dev/null || skip "no $tool"
 done
 
+# Where the design puts the buttons, written by the build beside its version.h.
+. "$here/../../support/title.sh"
+ozm_places "${OZM_VERSION_H:-}" || exit 1
+named=$(ozm_title_pattern "$(ozm_title "$OZM_VERSION_H")") || exit 1
+
 work=$(mktemp -d /tmp/ozm-limits-XXXXXX)
 chmod 755 "$work"
 # A user id that names no one and runs nothing.
@@ -52,7 +57,7 @@ attempt() {
   pids+=($pid)
   local main=
   for _ in $(seq 100); do
-    main=$(xdotool search --onlyvisible --name '^Ozmirel 1\.3beta$' 2>/dev/null | head -n 1)
+    main=$(xdotool search --onlyvisible --name "$named" 2>/dev/null | head -n 1)
     [ -n "$main" ] || ! kill -0 $pid 2>/dev/null && break
     sleep 0.2
   done
@@ -72,8 +77,8 @@ attempt() {
   local before after click
   for click in 1 2 3; do
     before=$(bells)
-    if [ $click = 3 ]; then xdotool mousemove --window "$main" 336 132 click 1
-    else xdotool mousemove --window "$main" 336 36 click 1; fi
+    if [ $click = 3 ]; then xdotool mousemove --window "$main" "$Form1_Command3_x" "$Form1_Command3_y" click 1
+    else xdotool mousemove --window "$main" "$Form1_Command1_x" "$Form1_Command1_y" click 1; fi
     # A refusal may wait out a worker's deadline (5 seconds and more) before it sounds.
     for _ in $(seq 300); do [ "$(bells)" -gt "$before" ] && break; sleep 0.1; done
     sleep 0.5

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 
 #include <cmath>
@@ -15,6 +18,7 @@
 #include <map>
 #include <numeric>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>

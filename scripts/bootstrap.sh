@@ -8,7 +8,7 @@ set -euo pipefail
 # Building and running the Linux program.
 program_packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libfontconfig-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
   fonts-urw-base35 qt6-wayland  # a face with MS Sans Serif's widths; Wayland sessions without X
 )

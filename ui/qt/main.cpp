@@ -1,7 +1,4 @@
-#include <fontconfig/fontconfig.h>
-
 #include <QApplication>
-#include <QDBusConnection>
 #include <QEvent>
 #include <QTimer>
 #include <cstdio>
@@ -9,8 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "desktop.h"
@@ -77,43 +72,11 @@ private:
     static inline std::vector<Kept> kept_;
 };
 
-// Work the first window waits for, begun on a thread of its own while the main thread goes on:
-// what Qt does itself when first asked, to the same result, then found done. Where no thread
-// can be had, Qt does it as before.
-class HeadStart {
-public:
-    explicit HeadStart(void (*work)()) {
-        try {
-            thread_ = std::thread(work);
-        } catch (const std::system_error&) {
-        }
-    }
-    ~HeadStart() {
-        if (thread_.joinable()) thread_.join();
-    }
-    HeadStart(const HeadStart&) = delete;
-    HeadStart& operator=(const HeadStart&) = delete;
-
-private:
-    std::thread thread_;
-};
-
-// Fontconfig's configuration, as Qt loads it at the first text it measures.
-void LoadFontConfiguration() { FcInit(); }
-
-// The session bus, which Qt's accessibility bridge connects to at the first caption and waits
-// for (where there is none, libdbus tries to start one). The program exports nothing on it, so
-// its messages need not wait for the event loop, as they would for a connection made on the
-// main thread.
-void ConnectSessionBus() { QDBusConnection::sessionBus(); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // Before any child starts: a launcher may have left SIGCHLD ignored.
     ozm::platform::KeepEndedChildrenUntilWaited();
-    // While QApplication is made.
-    HeadStart fonts(&LoadFontConfiguration);
     ozm::qt::PreferX11WhereReachable();
     // The desktop id, as the window's class on X11 (WM_CLASS) and its app id on Wayland: shells
     // match the window to its launcher and icon by it.
@@ -121,7 +84,6 @@ int main(int argc, char** argv) {
     auto displayOrEnd = std::make_unique<DisplayOrEnd>();
     QApplication app(argc, argv);
     displayOrEnd.reset();
-    HeadStart bus(&ConnectSessionBus);  // while the face is chosen
     QGuiApplication::setDesktopFileName("org.example.Ozmirel");
     QApplication::setWindowIcon(ozm::qt::ProgramIcon());
 

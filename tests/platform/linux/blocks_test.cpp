@@ -278,7 +278,9 @@ TEST_P(StrangerTest, ADeadWorkersNumberIsNeverSignalled) {
         if (standing.size() != 1) return "no worker standing by";
         const pid_t dead = standing[0];
         ::kill(dead, SIGKILL);
-        if (!Within(5s, [&] { return Gone(dead); })) return "the worker did not die";
+        // Reaped by the kernel, its number is free only once it has left /proc; a zombie's is not.
+        if (!Within(5s, [&] { return c.keepChildren ? Gone(dead) : State(dead) == 0; }))
+            return "the worker did not die";
         const pid_t stranger = StartStrangerAt(dead);
         if (stranger <= 0) return "no stranger";
         fake::Sound sound;

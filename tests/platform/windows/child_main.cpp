@@ -34,9 +34,18 @@ ChildRun RunInChild(const std::string& name) {
     run.started = ::CreateProcessW(exe, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     ::CloseHandle(writeEnd);
     if (run.started) {
+        // Read until the child has ended, not until the pipe does: a process it starts may hold
+        // the write end for good (Wine's explorer.exe, started for the first window of a
+        // session, takes the starter's standard handles along).
         char buf[4096];
-        for (DWORD n = 0; ::ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n > 0;) run.output.append(buf, n);
-        ::WaitForSingleObject(pi.hProcess, INFINITE);
+        const auto drain = [&] {
+            for (DWORD ready = 0, n = 0; ::PeekNamedPipe(readEnd, nullptr, 0, nullptr, &ready, nullptr) && ready > 0;) {
+                if (!::ReadFile(readEnd, buf, ready < sizeof buf ? ready : sizeof buf, &n, nullptr) || n == 0) break;
+                run.output.append(buf, n);
+            }
+        };
+        while (::WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT) drain();
+        drain();
         ::GetExitCodeProcess(pi.hProcess, &run.code);
         ::CloseHandle(pi.hThread);
         ::CloseHandle(pi.hProcess);

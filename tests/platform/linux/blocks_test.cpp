@@ -37,6 +37,7 @@ namespace ozm::platform {
 namespace {
 
 using ozm::testing::Children;
+using ozm::testing::DoneWith;
 using ozm::testing::Gone;
 using ozm::testing::InPidNamespace;
 using ozm::testing::StartStrangerAt;
@@ -267,7 +268,7 @@ class StrangerTest : public ::testing::TestWithParam<StrangerCase> {};
 TEST_P(StrangerTest, ADeadWorkersNumberIsNeverSignalled) {
     if (::geteuid() != 0) GTEST_SKIP() << "a PID namespace of its own needs root";
     const auto& c = GetParam();
-    const std::string report = InPidNamespace([&]() -> std::string {
+    const auto scenario = [&]() -> std::string {
         ::signal(SIGCHLD, SIG_IGN);
         if (c.keepChildren) KeepEndedChildrenUntilWaited();
         auto o = Worker();
@@ -279,7 +280,7 @@ TEST_P(StrangerTest, ADeadWorkersNumberIsNeverSignalled) {
         const pid_t dead = standing[0];
         ::kill(dead, SIGKILL);
         // Reaped by the kernel, its number is free only once it has left /proc; a zombie's is not.
-        if (!Within(5s, [&] { return c.keepChildren ? Gone(dead) : State(dead) == 0; }))
+        if (!Within(5s, [&] { return c.keepChildren ? DoneWith(dead) : State(dead) == 0; }))
             return "the worker did not die";
         const pid_t stranger = StartStrangerAt(dead);
         if (stranger <= 0) return "no stranger";
@@ -288,7 +289,15 @@ TEST_P(StrangerTest, ADeadWorkersNumberIsNeverSignalled) {
         const bool alive = !Within(500ms, [&] { return Gone(stranger); });  // a kill takes a moment
         return std::string(stranger == dead ? "number taken" : "number kept") + "; " + clean + "; stranger " +
                (alive ? "alive" : "killed");
-    });
+    };
+    // Now and then the free number goes to another of the namespace's processes or threads
+    // first: the stranger then stands elsewhere, and the case is tried again.
+    const bool wantsTaken = std::string(c.outcome).rfind("number taken", 0) == 0;
+    std::string report = InPidNamespace(scenario);
+    for (int again = 0; again < 4 && wantsTaken && report.rfind("number kept", 0) == 0; ++again) {
+        std::printf("the stranger did not get the number (%s); again\n", report.c_str());
+        report = InPidNamespace(scenario);
+    }
     if (report.rfind("skip: ", 0) == 0) GTEST_SKIP() << report.substr(6);
     EXPECT_EQ(report, c.outcome);
 }

@@ -117,7 +117,9 @@ string(REPLACE ";" "\n" debug_list "${debug_files}")
 set(work "${CPACK_TOPLEVEL_DIRECTORY}/debuginfo-rpm")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
-file(WRITE "${work}/ozmirel-debuginfo.spec" "\
+# rpmbuild takes its recipe by any name.
+set(recipe "${work}/ozmirel-debuginfo.rpmbuild")
+file(WRITE "${recipe}" "\
 ${CPACK_RPM_SPEC_MORE_DEFINE}
 %define _build_id_links none
 %define debug_package %{nil}
@@ -141,7 +143,7 @@ ${description}
 ${debug_list}
 ")
 execute_process(COMMAND "${OZM_RPMBUILD}" -bb --quiet --buildroot "${ozm_debug_root}"
-                        "${work}/ozmirel-debuginfo.spec"
+                        "${recipe}"
                 RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
 if(failed)
   message(FATAL_ERROR "rpmbuild could not make ozmirel-debuginfo: ${log}")

@@ -9,7 +9,7 @@ starts=${2:-7}
 idle=${3:-60}
 title='^Ozmirel [0-9][^ ]*$'
 
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
 xvfb=$!
 read -r display <&3
 export DISPLAY=:$display

@@ -34,7 +34,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3< <(Xvfb -ac -displayfd 1 -screen 0 1024x768x24 2>/dev/null)
+exec 3< <(Xvfb -ac -noreset -displayfd 1 -screen 0 1024x768x24 2>/dev/null)  # no reset: see scripts/xvfb-run
 pids+=($!)
 read -r -t 10 display <&3 || skip "Xvfb did not start"
 export DISPLAY=:$display

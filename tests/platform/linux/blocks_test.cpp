@@ -461,7 +461,10 @@ std::string WorkerAnswer(const std::string& input, const std::function<bool()>& 
     }
     ::close(in[0]);
     ::close(out[1]);
+    // A child that ended first (a skip) has left no reader: that is its answer, not our end.
+    const auto previous = ::signal(SIGPIPE, SIG_IGN);
     const bool written = ::write(in[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    ::signal(SIGPIPE, previous);
     ::close(in[1]);
     std::string answer = ozm::testing::ReadAll(out[0]);
     int status = 0;

@@ -55,18 +55,23 @@ attempt() {
     > "$dir/log" 2>&1 3<&- &
   local pid=$!
   pids+=($pid)
-  local main=
-  for _ in $(seq 100); do
-    main=$(xdotool search --onlyvisible --name "$named" 2>/dev/null | head -n 1)
+  # Twenty seconds for the window, each look at the display bounded: once, a look that got no
+  # answer stalled the whole run until its timeout, saying nothing.
+  local main= unanswered=0 deadline=$((SECONDS + 20))
+  while [ $SECONDS -lt $deadline ]; do
+    main=$( (timeout 5 xdotool search --onlyvisible --name "$named" 2>/dev/null || [ $? != 124 ] || echo unanswered) | head -n 1)
+    [ "$main" = unanswered ] && { unanswered=$((unanswered + 1)); main=; }
     [ -n "$main" ] || ! kill -0 $pid 2>/dev/null && break
     sleep 0.2
   done
   if [ -z "$main" ]; then
     echo "$name: no window (ulimit -u $u -n $n, worker $with)"; sed 's/^/  /' "$dir/log" | head -5
+    [ $unanswered = 0 ] || echo "  the display left xdotool unanswered $unanswered time(s)"
     kill -9 $pid 2>/dev/null; return 1
   fi
+  [ $unanswered = 0 ] || echo "$name: the display left xdotool unanswered $unanswered time(s)"
   sleep 2
-  import -window "$main" "$dir/shot.png" 2>/dev/null
+  timeout 10 import -window "$main" "$dir/shot.png" 2>/dev/null
   local lit
   lit=$("$(command -v magick || echo convert)" "$dir/shot.png" -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null)
   if ! kill -0 $pid 2>/dev/null || awk -v l="${lit:-0}" 'BEGIN { exit !(l < 0.2) }'; then
@@ -77,8 +82,8 @@ attempt() {
   local before after click
   for click in 1 2 3; do
     before=$(bells)
-    if [ $click = 3 ]; then xdotool mousemove --window "$main" "$Form1_Command3_x" "$Form1_Command3_y" click 1
-    else xdotool mousemove --window "$main" "$Form1_Command1_x" "$Form1_Command1_y" click 1; fi
+    if [ $click = 3 ]; then timeout 10 xdotool mousemove --window "$main" "$Form1_Command3_x" "$Form1_Command3_y" click 1
+    else timeout 10 xdotool mousemove --window "$main" "$Form1_Command1_x" "$Form1_Command1_y" click 1; fi
     # A refusal may wait out a worker's deadline (5 seconds and more) before it sounds.
     for _ in $(seq 300); do [ "$(bells)" -gt "$before" ] && break; sleep 0.1; done
     sleep 0.5

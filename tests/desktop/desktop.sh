@@ -83,19 +83,27 @@ scale)
 moved)
   on_display 1024x768 '
     place() { xwininfo -id "$1" | awk "/Absolute upper-left X/ {x=\$NF} /Absolute upper-left Y/ {y=\$NF} END {print x \",\" y}"; }
+    log=$(mktemp)
     for delay in 0 0.1 0.3 0.7 1.5; do
-      "$PROGRAM" >/dev/null 2>&1 & pid=$!
-      trap "kill $pid 2>/dev/null" EXIT
+      "$PROGRAM" >"$log" 2>&1 & pid=$!
+      trap "kill $pid 2>/dev/null; rm -f $log" EXIT
       # Found and moved by one xdotool, so that the delay counts from the showing itself.
-      timeout 20 xdotool search --sync --onlyvisible --name "$NAMED" sleep "$delay" windowmove %1 200 150 ||
-        fail "no main window"
+      timeout 20 xdotool search --sync --onlyvisible --name "$NAMED" sleep "$delay" windowmove %1 200 150 || {
+        echo "desktop $CHECK: the program, $(ps -o stat= -p $pid || echo gone), said:"; sed "s/^/  /" "$log"
+        echo "desktop $CHECK: the windows on the screen:"; xwininfo -root -children | grep "^ *0x" | head -n 20
+        fail "no main window ($delay s)"
+      }
       main=$(xdotool search --onlyvisible --name "$NAMED" | head -n 1)
+      frame=$(xwininfo -tree -id "$main" | awk "/Parent window id:/ {print \$4}")
       # Past the second in which the program may still be placing it.
       sleep 2.5
       at=$(place "$main")
       [ "$at" = 200,150 ] || fail "moved to 200,150 ${delay} s after it showed, the main window went to $at"
       echo "desktop $CHECK: moved ${delay} s after it showed, the main window stays at $at"
       kill $pid; wait $pid 2>/dev/null || true
+      # Its frame gone before the next start: xdotool (3.20160805) ends at a window destroyed
+      # under its search.
+      for _ in $(seq 50); do xwininfo -id "$frame" >/dev/null 2>&1 || break; sleep 0.1; done
     done
   ' ;;
 dark)

@@ -33,6 +33,7 @@ wait $sampler 2>/dev/null || true
 sampler=
 [ $status -eq 77 ] && exit 77  # the runner's own skip, its reason printed
 if [ $status -ne 0 ] || ! cmp -s "$work/expected" "$work/actual"; then
+  [ -d "$work" ] || { echo "check_probe: its folder $work was removed while the probe ran (status $status)"; exit 1; }
   least=$( (cat "$work/free"; free_now) | sort -n | head -n 1)
   total=$(awk '/^MemTotal:/ {printf "%.0f\n", $2 * 1024}' /proc/meminfo)
   margin=$(( total / 32 > 67108864 ? total / 32 : 67108864 ))

@@ -9,7 +9,8 @@
 # end first, an amount whose block is too large to be counted, so Exit sounds the error sound.
 set -uo pipefail
 fail() { echo "smoke: $*" >&2; exit 1; }
-shots=${SMOKE_SHOTS:-$(mktemp -d)}
+shots=${SMOKE_SHOTS:-} made_shots=
+[ -n "$shots" ] || { shots=$(mktemp -d) && made_shots=$shots; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../desktop/x11_checks.sh"
 . "$here/../support/title.sh"
@@ -26,6 +27,7 @@ pid= wm= watch= bells=
 cleanup() {
   kill $pid $wm $watch 2>/dev/null
   [ -n "$bells" ] && rm -f "$bells" "$bells.cfg"
+  [ -n "$made_shots" ] && rm -rf "$made_shots"
   case $1 in *wine-run.sh) "$1" --end ;; esac
 }
 trap 'cleanup "$1"' EXIT

@@ -114,8 +114,9 @@ inline bool Gone(pid_t pid) { return State(pid) == 0 || State(pid) == 'Z'; }
 // Dead for good, as its parent's wait sees it: its leader shows as a zombie as soon as it has
 // exited, but waits to be waited for until its other threads have gone too.
 inline bool DoneWith(pid_t pid) {
-    if (State(pid) == 0) return true;
-    if (State(pid) != 'Z') return false;
+    const char state = State(pid);
+    if (state == 0) return true;
+    if (state != 'Z') return false;
     int threads = 0;
     if (DIR* d = ::opendir(("/proc/" + std::to_string(pid) + "/task").c_str())) {
         while (const dirent* e = ::readdir(d)) threads += e->d_name[0] != '.';

@@ -64,12 +64,11 @@ attempt() {
     [ -n "$main" ] || ! kill -0 $pid 2>/dev/null && break
     sleep 0.2
   done
+  [ $unanswered = 0 ] || echo "$name: the display left xdotool unanswered $unanswered time(s)"
   if [ -z "$main" ]; then
     echo "$name: no window (ulimit -u $u -n $n, worker $with)"; sed 's/^/  /' "$dir/log" | head -5
-    [ $unanswered = 0 ] || echo "  the display left xdotool unanswered $unanswered time(s)"
     kill -9 $pid 2>/dev/null; return 1
   fi
-  [ $unanswered = 0 ] || echo "$name: the display left xdotool unanswered $unanswered time(s)"
   sleep 2
   timeout 10 import -window "$main" "$dir/shot.png" 2>/dev/null
   local lit

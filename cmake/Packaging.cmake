@@ -91,7 +91,7 @@ elseif(OZM_PLATFORM STREQUAL "linux")
   # whose newest entry must be this version.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/packaging/changelog.sh)
-  foreach(form version deb rpm metainfo)
+  foreach(form version date deb rpm metainfo)
     execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/changelog.sh ${form} ${PROJECT_SOURCE_DIR}/CHANGELOG.md
                     OUTPUT_VARIABLE ozm_changelog_${form} RESULT_VARIABLE failed)
     if(failed)
@@ -99,12 +99,26 @@ elseif(OZM_PLATFORM STREQUAL "linux")
     endif()
   endforeach()
   string(STRIP "${ozm_changelog_version}" ozm_changelog_version)
+  # The manual pages' date is this version's, from the changelog.
+  string(STRIP "${ozm_changelog_date}" ozm_changelog_date)
   if(NOT ozm_changelog_version STREQUAL OZM_VERSION_TEXT)
     message(FATAL_ERROR "CHANGELOG.md's newest entry is ${ozm_changelog_version}, not ${OZM_VERSION_TEXT}")
   endif()
   string(REPLACE "@ozm_release_type@" "${ozm_release_type}" ozm_releases "${ozm_changelog_metainfo}")
   file(WRITE ${CMAKE_BINARY_DIR}/doc/changelog.in "${ozm_changelog_deb}")
   file(WRITE ${CMAKE_BINARY_DIR}/doc/rpm-changelog "${ozm_changelog_rpm}")
+  # The screenshots' sizes, from the pictures themselves (a PNG's width and height are the
+  # big-endian words at bytes 16 and 20).
+  foreach(shot linux-main linux-about)
+    set(png ${PROJECT_SOURCE_DIR}/docs/${shot}.png)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${png})
+    file(READ ${png} header LIMIT 24 HEX)
+    string(SUBSTRING "${header}" 32 8 width)
+    string(SUBSTRING "${header}" 40 8 height)
+    string(REPLACE "-" "_" shot "${shot}")
+    math(EXPR ozm_${shot}_width "0x${width}")
+    math(EXPR ozm_${shot}_height "0x${height}")
+  endforeach()
   configure_file(${ozm_linux}/${app_id}.metainfo.xml.in ${CMAKE_BINARY_DIR}/doc/${app_id}.metainfo.xml @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/doc/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   # The sizes desktops and software centres ask for (these want 64 px or more), and the drawing.
@@ -189,7 +203,7 @@ elseif(OZM_PLATFORM STREQUAL "linux")
   # The debug symbols go apart, into ozmirel-debuginfo: cmake/PackagingDebug.cmake.
   # The icon folders belong to the icon theme.
   set(CPACK_RPM_PACKAGE_REQUIRES "hicolor-icon-theme")
-  # RPM systems keep licences apart from the documentation: cmake/PackagingRpm.cmake moves
+  # RPM systems keep licences apart from the documentation: cmake/PackagingRpmLicence.cmake moves
   # the copyright file there before rpmbuild runs.
   set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/ozmirel/copyright")
   set(CPACK_OZM_DOCDIR ${ozm_docdir})

@@ -24,15 +24,31 @@ for tag in $tags; do
   [[ " ${install_tags[*]} " == *" $tag "* ]] || fail "a \`\`\`sh $tag block, which nothing runs"
 done
 
+# --- What the pages say the window shows, held against the probes of build/linux.
+python3 tests/docs/claims.py build/linux build/docs/locales || fail "the pages' claims against the probes (above)"
+# The facts the build fills in: the manuals' date is the changelog's, the metainfo's
+# screenshot sizes are the pictures'.
+day=$(packaging/changelog.sh date CHANGELOG.md)
+for page in build/linux/doc/man1/ozmirel.1.in build/linux/doc/ru/man1/ozmirel.1.in; do
+  read -r _ _ _ dated _ < <(grep -m1 '^\.TH' "$page")
+  [ "$dated" = "$day" ] || fail "$page is dated $dated, not $day, the changelog's date (packaging/linux/man: @ozm_changelog_date@)"
+done
+for shot in linux-main linux-about; do
+  size=$(python3 -c 'import struct,sys; print("%d %d" % struct.unpack(">II", open(sys.argv[1], "rb").read(24)[16:24]))' docs/$shot.png)
+  said=$(sed -nE "s|.*<image [^>]*width=\"([0-9]+)\" height=\"([0-9]+)\">[^<]*/$shot\.png<.*|\1 \2|p" build/linux/doc/org.example.Ozmirel.metainfo.xml)
+  [ "$said" = "$size" ] || fail "the metainfo gives docs/$shot.png as ${said:-no size}, the picture is $size (packaging/linux: @ozm_${shot/-/_}_width@)"
+done
+
 # --- The manual pages. mandoc's style notes are left out: it measures a Cyrillic line in its
 # escaped form, so every Russian line of more than a few words is "longer than 80 bytes".
-for page in packaging/linux/man/ozmirel.1 packaging/linux/man/ozmirel.ru.1; do
+# The pages as built (build/linux/doc), with their dates and version filled in.
+for page in build/linux/doc/man1/ozmirel.1.in build/linux/doc/ru/man1/ozmirel.1.in; do
   report=$(mandoc -Tlint -Wwarning "$page" 2>&1) || fail "mandoc -Tlint finds fault with $page: $report"
 done
 # The English page is held to mandoc's style notes too, as the package check holds it. Under
 # LANG=C troff has no glyph beyond ASCII, and a term it cannot draw leaves its item
 # without one: the English page is ASCII throughout, and both readers read it without a word.
-english=packaging/linux/man/ozmirel.1
+english=build/linux/doc/man1/ozmirel.1.in
 report=$(mandoc -Tlint "$english" 2>&1) || fail "mandoc -Tlint, style notes too, finds fault with $english: $report"
 odd=$(LC_ALL=C grep -n '[^[:print:][:space:]]' "$english")
 [ -z "$odd" ] || fail "$english has characters beyond ASCII: $odd"

@@ -157,7 +157,7 @@ elseif(OZM_PLATFORM STREQUAL "linux")
   # packages' copyright files.
   add_custom_command(OUTPUT ${ozm_doc}/copyright
     COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/notices.sh linux ${CMAKE_CXX_COMPILER}
-            ${ozm_linux}/copyright ${ozm_doc}/copyright
+            ${ozm_linux}/copyright ${ozm_doc}/copyright $<$<NOT:$<BOOL:${OZM_WORKER_STATIC_RUNTIME}>>:shared>
     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/notices.sh ${ozm_linux}/copyright VERBATIM)
   list(APPEND ozm_gzipped ${ozm_doc}/copyright)
   add_custom_target(ozmirel_docs ALL DEPENDS ${ozm_gzipped})

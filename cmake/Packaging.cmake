@@ -131,6 +131,38 @@ elseif(OZM_PLATFORM STREQUAL "linux")
   install(FILES ${PROJECT_SOURCE_DIR}/resources/icon.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${app_id}.svg)
 
+  # The worker's and the bell's figures that the manual pages give, read from the code that
+  # holds them, so that the pages follow a change there. One that is no longer found reads
+  # UNKNOWN, which the documents check refuses.
+  foreach(fact
+      "margin_mib:platform/linux/guard.cpp:max<std::uint64_t>\\(([0-9]+) \\* kMiB"
+      "margin_share:platform/linux/guard.cpp:kMiB, total / ([0-9]+)\\)"
+      "standby_fds:platform/linux/blocks.cpp:kSpareForStandby = ([0-9]+)"
+      "deadline_ms:platform/linux/blocks.h:deadlineFloor\\{([0-9]+)\\}"
+      "deadline_per_gib_ms:platform/linux/blocks.cpp:size / \\(kGiB / ([0-9]+)\\)"
+      "error_pause_ms:ui/qt/qt_sound.cpp:kErrorPause = std::chrono::milliseconds\\(([0-9]+)\\)"
+      "bell_wait_ms:ui/qt/qt_sound.cpp:kMostWait = std::chrono::milliseconds\\(([0-9]+)\\)")
+    string(REGEX MATCH "^([a-z_]+):([^:]+):(.*)$" _ "${fact}")
+    set(name ${CMAKE_MATCH_1})
+    set(file ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_2})
+    set(pattern "${CMAKE_MATCH_3}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    file(READ ${file} code)
+    if(code MATCHES "${pattern}")
+      set(ozm_${name} ${CMAKE_MATCH_1})
+    else()
+      message(WARNING "the manual pages' ${name} is no longer found in ${file}")
+      set(ozm_${name} UNKNOWN)
+    endif()
+  endforeach()
+  foreach(name deadline deadline_per_gib)
+    if(ozm_${name}_ms MATCHES "^[0-9]+$")
+      math(EXPR ozm_${name}_s "${ozm_${name}_ms} / 1000")
+    else()
+      set(ozm_${name}_s UNKNOWN)
+    endif()
+  endforeach()
+
   # The manual pages and the changelog go in compressed, without names or times (gzip -n), so
   # that two builds give the same bytes.
   find_program(OZM_GZIP gzip REQUIRED)

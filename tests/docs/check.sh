@@ -33,6 +33,9 @@ for page in build/linux/doc/man1/ozmirel.1.in build/linux/doc/ru/man1/ozmirel.1.
   read -r _ _ _ dated _ < <(grep -m1 '^\.TH' "$page")
   [ "$dated" = "$day" ] || fail "$page is dated $dated, not $day, the changelog's date (packaging/linux/man: @ozm_changelog_date@)"
 done
+# and the worker's and the bell's figures are the code's (cmake/Packaging.cmake reads them).
+unknown=$(grep -n UNKNOWN build/linux/doc/man1/ozmirel.1.in build/linux/doc/ru/man1/ozmirel.1.in)
+[ -z "$unknown" ] || fail "a manual page's figure is no longer found in the code (cmake/Packaging.cmake): $unknown"
 for shot in linux-main linux-about; do
   size=$(python3 -c 'import struct,sys; print("%d %d" % struct.unpack(">II", open(sys.argv[1], "rb").read(24)[16:24]))' docs/$shot.png)
   said=$(sed -nE "s|.*<image [^>]*width=\"([0-9]+)\" height=\"([0-9]+)\">[^<]*/$shot\.png<.*|\1 \2|p" build/linux/doc/org.example.Ozmirel.metainfo.xml)
@@ -65,7 +68,7 @@ tests/docs/notices.sh linux build/linux/doc/copyright build/linux || fail "the L
 # (./run.sh then takes its screenshot on a virtual one); then the install blocks with the
 # clone's build.
 # The blocks' builds take no more jobs than the rest of the run (OZM_JOBS).
-export CMAKE_BUILD_PARALLEL_LEVEL=${OZM_JOBS:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=${OZM_JOBS:-$(nproc)} CTEST_PARALLEL_LEVEL=${OZM_JOBS:-$(nproc)}
 scratch=$top/build/docs/clone
 blocks=$top/build/docs/blocks
 rm -rf "$scratch" && mkdir -p "$(dirname "$scratch")"

@@ -125,4 +125,21 @@ for path in ["README.md", "CHANGELOG.md", "packaging/linux/man/ozmirel.1", "pack
             fault(f"{path}: \"{sentence.strip()[:160]}\": the window shows \"Использовано: 0 Кб.\" above the cap "
                   "under a space, a no-break space or a narrow no-break space, and leaves the figure out only "
                   "under other separators (refresh probe)")
+# The version: the windows' (1.3beta) in the pages' prose and the Windows packages' names, the
+# package managers' form (1.3~beta) in the Linux packages' names.
+shown_version = re.search(r'OZM_VERSION_TEXT "([^"]+)"',
+                          open(os.path.join(build, "generated", "ui", "version.h")).read()).group(1)
+sorted_version = re.sub(r"^([0-9.]+)(?=[^0-9.])", r"\1~", shown_version)
+for path in ["README.md", "CONTRIBUTING.md"] + sorted("docs/" + p for p in os.listdir(os.path.join(top, "docs"))
+                                                     if p.endswith(".md")):
+    text = open(os.path.join(top, path), encoding="utf-8").read()
+    for said in re.findall(r'"Ozmirel ([0-9][^"\s]*)"', text):
+        if said != shown_version:
+            fault(f"{path} gives the title as \"Ozmirel {said}\"; the program shows \"Ozmirel {shown_version}\"")
+    for said in re.findall(r"ozmirel-([0-9][^-\s`]*)-win32", text):
+        if said != shown_version:
+            fault(f"{path} names a Windows package of {said}; this build's are {shown_version}")
+    for said in re.findall(r"ozmirel(?:-dbgsym|-debuginfo)?[-_]([0-9][^_\s`]*?)(?:_amd64|-1\.x86_64)", text):
+        if said != sorted_version:
+            fault(f"{path} names a Linux package of {said}; this build's are {sorted_version}")
 sys.exit(1 if faults else 0)

@@ -4,8 +4,9 @@ table of "Использовано" under each separator must be the refresh pro
 separators what separator_probe reads under those locales, built with localedef into LOCALES;
 the cap's figures (the capped total, the slider's end, the largest amount that takes a block)
 stand in the cap's sections as the probes give them; and no page says the used amount is left
-out above the cap without saying that is so only under other separators. Prints each fault;
-exits 1 if there was one.
+out above the cap without saying that is so only under other separators. The version the
+pages give is the build's, and the Requirements' symbol versions are the newest the two
+binaries ask for. Prints each fault; exits 1 if there was one.
 """
 import os
 import re
@@ -142,4 +143,21 @@ for path in ["README.md", "CONTRIBUTING.md"] + sorted("docs/" + p for p in os.li
     for said in re.findall(r"ozmirel(?:-dbgsym|-debuginfo)?[-_]([0-9][^_\s`]*?)(?:_amd64|-1\.x86_64)", text):
         if said != sorted_version:
             fault(f"{path} names a Linux package of {said}; this build's are {sorted_version}")
+# The Requirements' symbol versions: the newest each binary asks for (objdump -T).
+def newest(binary):
+    out = subprocess.run(["objdump", "-T", os.path.join(build, binary)], capture_output=True, text=True,
+                         check=True, timeout=60).stdout
+    found = {}
+    for lib, version in re.findall(r"\b(GLIBC|GLIBCXX|Qt)_([0-9][0-9.]*[0-9])\b", out):
+        if lib not in found or [int(x) for x in version.split(".")] > [int(x) for x in found[lib].split(".")]:
+            found[lib] = version
+    return found
+program, worker = newest("ozmirel"), newest("ozmirel-worker")
+requirements = section("README.md", r"^## Requirements", r"^## ")
+for said, what in [(f"glibc {worker['GLIBC']}", "the worker's newest GLIBC"),
+                   (f"needs {program['GLIBC']}", "the program's newest GLIBC"),
+                   (f"`GLIBCXX_{program['GLIBCXX']}`", "the program's newest GLIBCXX"),
+                   (f"`Qt_{program['Qt']}`", "the program's newest Qt symbol version")]:
+    if said not in requirements:
+        fault(f"README.md's Requirements do not say \"{said}\", {what} (objdump -T)")
 sys.exit(1 if faults else 0)

@@ -4,8 +4,11 @@
 # these sources, and succeeds; the install blocks (```sh deb-install and the like) run on a
 # scratch system (tests/docs/install.sh) with the clone's build. Every link or anchor inside
 # the repository leads somewhere; no page writes by hand a count the tree gives (tests, stages,
-# targets...). Both manual pages pass mandoc's lint, and the English one reads whole under
-# LANG=C with man-db and with mandoc. The licence notices built into build/windows and
+# targets...). What the pages say the window shows above the 2 GiB cap, the version and the
+# symbol versions are the probes' and the binaries' (tests/docs/claims.py); the manuals' date
+# and figures and the metainfo's screenshot sizes are what the build filled in from
+# CHANGELOG.md, the code and the pictures. Both manual pages, as built, pass mandoc's lint,
+# and the English one reads whole under LANG=C with man-db and with mandoc. The licence notices built into build/windows and
 # build/linux quote the copyright files of the toolchain packages word for word.
 # Run after the linux and windows presets are built (./test.sh does so).
 set -uo pipefail

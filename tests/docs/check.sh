@@ -8,8 +8,9 @@
 # symbol versions are the probes' and the binaries' (tests/docs/claims.py); the manuals' date
 # and figures and the metainfo's screenshot sizes are what the build filled in from
 # CHANGELOG.md, the code and the pictures. Both manual pages, as built, pass mandoc's lint,
-# and the English one reads whole under LANG=C with man-db and with mandoc. The licence notices built into build/windows and
-# build/linux quote the copyright files of the toolchain packages word for word.
+# and the English one reads whole under LANG=C with man-db and with mandoc. The licence
+# notices built into build/windows and build/linux quote the copyright files of the toolchain
+# packages word for word.
 # Run after the linux and windows presets are built (./test.sh does so).
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)

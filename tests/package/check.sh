@@ -112,7 +112,7 @@ build_copy() {
       if [ "$preset" = linux ]; then generators="DEB;RPM"; else generators="ZIP;NSIS"; fi
       said=$(cd "out/$preset" && cpack -G "$generators" 2>&1) || { printf "%s\n" "$said" | tail -n 20 >&2; exit 1; }
       grep -q "^-- Ozmirel: the packages.* dates are .* CHANGELOG.md" <<<"$said" ||
-        { echo "cpack did not say where the packages' dates came from" >&2; exit 1; }
+        { echo "cpack did not say where the dates of the packages came from" >&2; exit 1; }
     done' build "$mask" "$dir"
 }
 first=$work/first/src

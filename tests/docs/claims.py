@@ -6,7 +6,8 @@ the cap's figures (the capped total, the slider's end, the largest amount that t
 stand in the cap's sections as the probes give them; and no page says the used amount is left
 out above the cap without saying that is so only under other separators. The version the
 pages give is the build's, and the Requirements' symbol versions are the newest the two
-binaries ask for. Prints each fault; exits 1 if there was one.
+binaries ask for; the toolchain CONTRIBUTING.md names for this Debian release is the one
+installed. Prints each fault; exits 1 if there was one.
 """
 import os
 import re
@@ -160,4 +161,21 @@ for said, what in [(f"glibc {worker['GLIBC']}", "the worker's newest GLIBC"),
                    (f"`Qt_{program['Qt']}`", "the program's newest Qt symbol version")]:
     if said not in requirements:
         fault(f"README.md's Requirements do not say \"{said}\", {what} (objdump -T)")
+# The toolchain CONTRIBUTING.md names for the Debian release this runs on, against the
+# packages installed here; the other release's it cannot see, and says so.
+release = open("/etc/debian_version").read().split(".")[0] if os.path.exists("/etc/debian_version") else ""
+named = re.search(rf"Debian {release} \(GCC (\d+), Qt ([\d.]+), CMake ([\d.]+), mingw-w64 GCC (\d+), Wine ([\d.]+)\)",
+                  re.sub(r"\s+", " ", open(os.path.join(top, "CONTRIBUTING.md"), encoding="utf-8").read()))
+if not release.isdigit():
+    print("claims: not a Debian release here: CONTRIBUTING.md's toolchain versions are not held")
+elif not named:
+    fault(f"CONTRIBUTING.md names no toolchain for Debian {release}, the release this runs on")
+else:
+    def installed(package):
+        return subprocess.run(["dpkg-query", "-W", "-f", "${Version}", package], capture_output=True, text=True).stdout
+    print(f"claims: CONTRIBUTING.md's toolchain held for Debian {release} only, the release here")
+    for package, said in zip(["g++", "qt6-base-dev", "cmake", "g++-mingw-w64-i686", "wine"], named.groups()):
+        version = re.sub(r"^\d+:", "", installed(package))
+        if not re.match(rf"{re.escape(said)}(?![\d])", version):
+            fault(f"CONTRIBUTING.md gives Debian {release}'s {package} as {said}; {version or 'none'} is installed")
 sys.exit(1 if faults else 0)

@@ -10,7 +10,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 # that already builds them keeps them, so that its next build still rebuilds its tests.
 testing=OFF
 grep -qx 'BUILD_TESTING:BOOL=ON' build/linux/CMakeCache.txt 2>/dev/null && testing=ON
-cmake --preset linux -DBUILD_TESTING=$testing -DOZM_BENCH=$testing >/dev/null
+bench=OFF
+[ "$testing" = OFF ] || bench=AUTO
+cmake --preset linux -DBUILD_TESTING=$testing -DOZM_BENCH=$bench >/dev/null
 cmake --build --preset linux --target ozmirel -j "$(nproc 2>/dev/null || echo 2)"
 program=build/linux/ozmirel
 

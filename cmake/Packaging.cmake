@@ -17,7 +17,10 @@ set(CPACK_PACKAGE_NAME ozmirel)
 set(CPACK_PACKAGE_VENDOR "Ozmirel project")
 set(CPACK_PACKAGE_CONTACT "Ozmirel project <ozmirel@example.org>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://ozmirel.example.org/")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Shows physical memory use and frees memory on request")
+# The one-line summary of the packages, the desktop entry's comment and the metainfo's.
+set(ozm_summary "Shows physical memory use and pushes other programs out of it on request")
+set(ozm_summary_ru "Показывает использование физической памяти и по запросу вытесняет из неё другие программы")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${ozm_summary}")
 set(CPACK_PACKAGE_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
 set(CPACK_PACKAGE_VERSION_MINOR ${PROJECT_VERSION_MINOR})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -80,7 +83,8 @@ elseif(OZM_PLATFORM STREQUAL "linux")
         message(FATAL_ERROR \"objcopy could not remove .comment from \${binary}\")
       endif()
     endforeach()")
-  install(FILES ${ozm_linux}/${app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  configure_file(${ozm_linux}/${app_id}.desktop.in ${CMAKE_BINARY_DIR}/doc/${app_id}.desktop @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/doc/${app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   # The metainfo's latest release is this version; a suffix makes it a development one.
   if(OZM_VERSION_SUFFIX)
     set(ozm_release_type development)
@@ -91,7 +95,7 @@ elseif(OZM_PLATFORM STREQUAL "linux")
   # whose newest entry must be this version.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/packaging/changelog.sh)
-  foreach(form version deb rpm metainfo)
+  foreach(form version date deb rpm metainfo)
     execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/changelog.sh ${form} ${PROJECT_SOURCE_DIR}/CHANGELOG.md
                     OUTPUT_VARIABLE ozm_changelog_${form} RESULT_VARIABLE failed)
     if(failed)
@@ -99,12 +103,26 @@ elseif(OZM_PLATFORM STREQUAL "linux")
     endif()
   endforeach()
   string(STRIP "${ozm_changelog_version}" ozm_changelog_version)
+  # The manual pages' date is this version's, from the changelog.
+  string(STRIP "${ozm_changelog_date}" ozm_changelog_date)
   if(NOT ozm_changelog_version STREQUAL OZM_VERSION_TEXT)
     message(FATAL_ERROR "CHANGELOG.md's newest entry is ${ozm_changelog_version}, not ${OZM_VERSION_TEXT}")
   endif()
   string(REPLACE "@ozm_release_type@" "${ozm_release_type}" ozm_releases "${ozm_changelog_metainfo}")
   file(WRITE ${CMAKE_BINARY_DIR}/doc/changelog.in "${ozm_changelog_deb}")
   file(WRITE ${CMAKE_BINARY_DIR}/doc/rpm-changelog "${ozm_changelog_rpm}")
+  # The screenshots' sizes, from the pictures themselves (a PNG's width and height are the
+  # big-endian words at bytes 16 and 20).
+  foreach(shot linux-main linux-about)
+    set(png ${PROJECT_SOURCE_DIR}/docs/${shot}.png)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${png})
+    file(READ ${png} header LIMIT 24 HEX)
+    string(SUBSTRING "${header}" 32 8 width)
+    string(SUBSTRING "${header}" 40 8 height)
+    string(REPLACE "-" "_" shot "${shot}")
+    math(EXPR ozm_${shot}_width "0x${width}")
+    math(EXPR ozm_${shot}_height "0x${height}")
+  endforeach()
   configure_file(${ozm_linux}/${app_id}.metainfo.xml.in ${CMAKE_BINARY_DIR}/doc/${app_id}.metainfo.xml @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/doc/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   # The sizes desktops and software centres ask for (these want 64 px or more), and the drawing.
@@ -116,6 +134,38 @@ elseif(OZM_PLATFORM STREQUAL "linux")
   endforeach()
   install(FILES ${PROJECT_SOURCE_DIR}/resources/icon.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${app_id}.svg)
+
+  # The worker's and the bell's figures that the manual pages give, read from the code that
+  # holds them, so that the pages follow a change there. One that is no longer found reads
+  # UNKNOWN, which the documents check refuses.
+  foreach(fact
+      "margin_mib:platform/linux/guard.cpp:max<std::uint64_t>\\(([0-9]+) \\* kMiB"
+      "margin_share:platform/linux/guard.cpp:kMiB, total / ([0-9]+)\\)"
+      "standby_fds:platform/linux/blocks.cpp:kSpareForStandby = ([0-9]+)"
+      "deadline_ms:platform/linux/blocks.h:deadlineFloor\\{([0-9]+)\\}"
+      "deadline_per_gib_ms:platform/linux/blocks.cpp:size / \\(kGiB / ([0-9]+)\\)"
+      "error_pause_ms:ui/qt/qt_sound.cpp:kErrorPause = std::chrono::milliseconds\\(([0-9]+)\\)"
+      "bell_wait_ms:ui/qt/qt_sound.cpp:kMostWait = std::chrono::milliseconds\\(([0-9]+)\\)")
+    string(REGEX MATCH "^([a-z_]+):([^:]+):(.*)$" _ "${fact}")
+    set(name ${CMAKE_MATCH_1})
+    set(file ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_2})
+    set(pattern "${CMAKE_MATCH_3}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    file(READ ${file} code)
+    if(code MATCHES "${pattern}")
+      set(ozm_${name} ${CMAKE_MATCH_1})
+    else()
+      message(WARNING "the manual pages' ${name} is no longer found in ${file}")
+      set(ozm_${name} UNKNOWN)
+    endif()
+  endforeach()
+  foreach(name deadline deadline_per_gib)
+    if(ozm_${name}_ms MATCHES "^[0-9]+$")
+      math(EXPR ozm_${name}_s "${ozm_${name}_ms} / 1000")
+    else()
+      set(ozm_${name}_s UNKNOWN)
+    endif()
+  endforeach()
 
   # The manual pages and the changelog go in compressed, without names or times (gzip -n), so
   # that two builds give the same bytes.
@@ -143,7 +193,7 @@ elseif(OZM_PLATFORM STREQUAL "linux")
   # packages' copyright files.
   add_custom_command(OUTPUT ${ozm_doc}/copyright
     COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/notices.sh linux ${CMAKE_CXX_COMPILER}
-            ${ozm_linux}/copyright ${ozm_doc}/copyright
+            ${ozm_linux}/copyright ${ozm_doc}/copyright $<$<NOT:$<BOOL:${OZM_WORKER_STATIC_RUNTIME}>>:shared>
     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/notices.sh ${ozm_linux}/copyright VERBATIM)
   list(APPEND ozm_gzipped ${ozm_doc}/copyright)
   add_custom_target(ozmirel_docs ALL DEPENDS ${ozm_gzipped})
@@ -189,7 +239,7 @@ elseif(OZM_PLATFORM STREQUAL "linux")
   # The debug symbols go apart, into ozmirel-debuginfo: cmake/PackagingDebug.cmake.
   # The icon folders belong to the icon theme.
   set(CPACK_RPM_PACKAGE_REQUIRES "hicolor-icon-theme")
-  # RPM systems keep licences apart from the documentation: cmake/PackagingRpm.cmake moves
+  # RPM systems keep licences apart from the documentation: cmake/PackagingRpmLicence.cmake moves
   # the copyright file there before rpmbuild runs.
   set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/ozmirel/copyright")
   set(CPACK_OZM_DOCDIR ${ozm_docdir})

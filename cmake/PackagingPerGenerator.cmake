@@ -1,34 +1,22 @@
 # Read by cpack before each generator runs. SPDX-License-Identifier: MIT
 
-# Every date inside a package is the last commit's, so that two builds of one commit give the
-# same bytes (dpkg, the archive writers and rpmbuild all read SOURCE_DATE_EPOCH). Sources with
-# no git history of their own (a git archive, a release tarball) take the date of their
-# version's entry in CHANGELOG.md, and say so.
+# Every date inside a package is midnight UTC of this version's entry in CHANGELOG.md, so that
+# one commit gives the same bytes from a git checkout, a git archive or a tarball alike (dpkg,
+# the archive writers and rpmbuild all read SOURCE_DATE_EPOCH); a builder's own
+# SOURCE_DATE_EPOCH stands.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git -C "${CPACK_OZM_SOURCE_DIR}" rev-parse --show-toplevel
-                  OUTPUT_VARIABLE ozm_top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE ozm_git ERROR_QUIET)
-  if(ozm_git EQUAL 0)
-    file(REAL_PATH "${ozm_top}" ozm_top)
-    file(REAL_PATH "${CPACK_OZM_SOURCE_DIR}" ozm_here)
-    if(ozm_top STREQUAL ozm_here)
-      execute_process(COMMAND git -C "${CPACK_OZM_SOURCE_DIR}" log -1 --format=%ct
-                      OUTPUT_VARIABLE ozm_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    endif()
+  execute_process(COMMAND sh "${CPACK_OZM_SOURCE_DIR}/packaging/changelog.sh" date
+                          "${CPACK_OZM_SOURCE_DIR}/CHANGELOG.md"
+                  OUTPUT_VARIABLE ozm_day OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+  if(NOT failed)
+    execute_process(COMMAND date -u -d "${ozm_day}" +%s OUTPUT_VARIABLE ozm_epoch
+                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
   endif()
-  if(NOT ozm_epoch MATCHES "^[0-9]+$")
-    execute_process(COMMAND sh "${CPACK_OZM_SOURCE_DIR}/packaging/changelog.sh" date
-                            "${CPACK_OZM_SOURCE_DIR}/CHANGELOG.md"
-                    OUTPUT_VARIABLE ozm_day OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
-    if(NOT failed)
-      execute_process(COMMAND date -u -d "${ozm_day}" +%s OUTPUT_VARIABLE ozm_epoch
-                      OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
-    endif()
-    if(failed OR NOT ozm_epoch MATCHES "^[0-9]+$")
-      message(FATAL_ERROR "no git history, and no date in CHANGELOG.md for the packages' dates")
-    endif()
-    message(STATUS "Ozmirel: no git history here: the packages' dates are ${ozm_day}, "
-                   "the date of this version in CHANGELOG.md (SOURCE_DATE_EPOCH=${ozm_epoch})")
+  if(failed OR NOT ozm_epoch MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "no date in CHANGELOG.md for the packages' dates")
   endif()
+  message(STATUS "Ozmirel: the packages' dates are ${ozm_day}, "
+                 "the date of this version in CHANGELOG.md (SOURCE_DATE_EPOCH=${ozm_epoch})")
   set(ENV{SOURCE_DATE_EPOCH} "${ozm_epoch}")
 endif()
 # Zip entries hold local times; one zone for every builder.

@@ -3,7 +3,9 @@
 # files of the packages that hold the very libraries the compiler links, so that the terms are
 # whole and follow the toolchain.
 #   notices.sh windows CXX OUT         THIRD-PARTY-NOTICES.txt of the static Windows program (CRLF)
-#   notices.sh linux CXX COPYRIGHT OUT the .deb's copyright: COPYRIGHT and the worker's runtime
+#   notices.sh linux CXX COPYRIGHT OUT [shared]
+#                                      the .deb's copyright: COPYRIGHT and the worker's runtime
+#                                      (shared: the worker links the system's)
 # SPDX-License-Identifier: MIT
 set -eu
 
@@ -133,13 +135,27 @@ EOF
   } | sed 's/$/\r/; 1s/^/\xEF\xBB\xBF/' >"$out.tmp"  # Windows line ends and a byte-order mark, for Notepad before Windows 10
   ;;
 linux)
-  [ $# -eq 4 ] || die "usage: notices.sh linux CXX COPYRIGHT OUT"
+  [ $# -eq 4 ] || [ $# -eq 5 ] || die "usage: notices.sh linux CXX COPYRIGHT OUT [shared]"
   own=$3 out=$4
   gcc_pkg=$(package libstdc++.a)
   gcc_c=$(copyright "$gcc_pkg")
   {
     cat "$own"
-    cat <<EOF
+    # A worker linked with the system's libstdc++ and libgcc carries only GCC's start-up files.
+    if [ "${5:-}" = shared ]; then
+      cat <<EOF
+
+Files: usr/bin/ozmirel usr/libexec/ozmirel/ozmirel-worker
+Copyright: 2026 The Ozmirel developers
+           Free Software Foundation, Inc.
+License: MIT and GPL-3+ with GCC-Runtime-Library-3.1 exception
+Comment: Both programs carry GCC's start-up files (crtbegin and crtend), which are under
+ the terms that follow, as $gcc_c states them.
+
+License: GPL-3+ with GCC-Runtime-Library-3.1 exception
+EOF
+    else
+      cat <<EOF
 
 Files: usr/libexec/ozmirel/ozmirel-worker
 Copyright: 2026 The Ozmirel developers
@@ -153,6 +169,7 @@ Comment: The clean-out worker is linked with libgcc and libstdc++ built in (from
 
 License: GPL-3+ with GCC-Runtime-Library-3.1 exception
 EOF
+    fi
     gcc_terms "$gcc_c" | indented
   } >"$out.tmp"
   ;;

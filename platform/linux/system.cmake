@@ -5,7 +5,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # stack protector and stack-clash probes, control-flow protection, full RELRO; PIE is the
   # compiler's default.
   add_compile_options(-fstack-protector-strong -fstack-clash-protection -Wformat
-                      -Werror=format-security $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+                      -Werror=format-security)
+  # Fortified calls only where the builder's flags say nothing of them: a distribution's own
+  # level (3, or none at all) stands, and a second definition would only warn "redefined".
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" ozm_config)
+  set(ozm_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${ozm_config}}")
+  if(NOT ozm_flags MATCHES "_FORTIFY_SOURCE")
+    add_compile_options($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
+  endif()
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
     add_compile_options(-fcf-protection)
   endif()

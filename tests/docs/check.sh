@@ -4,9 +4,13 @@
 # these sources, and succeeds; the install blocks (```sh deb-install and the like) run on a
 # scratch system (tests/docs/install.sh) with the clone's build. Every link or anchor inside
 # the repository leads somewhere; no page writes by hand a count the tree gives (tests, stages,
-# targets...). Both manual pages pass mandoc's lint, and the English one reads whole under
-# LANG=C with man-db and with mandoc. The licence notices built into build/windows and
-# build/linux quote the copyright files of the toolchain packages word for word.
+# targets...). What the pages say the window shows above the 2 GiB cap, the version and the
+# symbol versions are the probes' and the binaries' (tests/docs/claims.py); the manuals' date
+# and figures and the metainfo's screenshot sizes are what the build filled in from
+# CHANGELOG.md, the code and the pictures. Both manual pages, as built, pass mandoc's lint,
+# and the English one reads whole under LANG=C with man-db and with mandoc. The licence
+# notices built into build/windows and build/linux quote the copyright files of the toolchain
+# packages word for word.
 # Run after the linux and windows presets are built (./test.sh does so).
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -24,15 +28,34 @@ for tag in $tags; do
   [[ " ${install_tags[*]} " == *" $tag "* ]] || fail "a \`\`\`sh $tag block, which nothing runs"
 done
 
+# --- What the pages say the window shows, held against the probes of build/linux.
+python3 tests/docs/claims.py build/linux build/docs/locales || fail "the pages' claims against the probes (above)"
+# The facts the build fills in: the manuals' date is the changelog's, the metainfo's
+# screenshot sizes are the pictures'.
+day=$(packaging/changelog.sh date CHANGELOG.md)
+for page in build/linux/doc/man1/ozmirel.1.in build/linux/doc/ru/man1/ozmirel.1.in; do
+  read -r _ _ _ dated _ < <(grep -m1 '^\.TH' "$page")
+  [ "$dated" = "$day" ] || fail "$page is dated $dated, not $day, the changelog's date (packaging/linux/man: @ozm_changelog_date@)"
+done
+# and the worker's and the bell's figures are the code's (cmake/Packaging.cmake reads them).
+unknown=$(grep -n UNKNOWN build/linux/doc/man1/ozmirel.1.in build/linux/doc/ru/man1/ozmirel.1.in)
+[ -z "$unknown" ] || fail "a manual page's figure is no longer found in the code (cmake/Packaging.cmake): $unknown"
+for shot in linux-main linux-about; do
+  size=$(python3 -c 'import struct,sys; print("%d %d" % struct.unpack(">II", open(sys.argv[1], "rb").read(24)[16:24]))' docs/$shot.png)
+  said=$(sed -nE "s|.*<image [^>]*width=\"([0-9]+)\" height=\"([0-9]+)\">[^<]*/$shot\.png<.*|\1 \2|p" build/linux/doc/org.example.Ozmirel.metainfo.xml)
+  [ "$said" = "$size" ] || fail "the metainfo gives docs/$shot.png as ${said:-no size}, the picture is $size (packaging/linux: @ozm_${shot/-/_}_width@)"
+done
+
 # --- The manual pages. mandoc's style notes are left out: it measures a Cyrillic line in its
 # escaped form, so every Russian line of more than a few words is "longer than 80 bytes".
-for page in packaging/linux/man/ozmirel.1 packaging/linux/man/ozmirel.ru.1; do
+# The pages as built (build/linux/doc), with their dates and version filled in.
+for page in build/linux/doc/man1/ozmirel.1.in build/linux/doc/ru/man1/ozmirel.1.in; do
   report=$(mandoc -Tlint -Wwarning "$page" 2>&1) || fail "mandoc -Tlint finds fault with $page: $report"
 done
 # The English page is held to mandoc's style notes too, as the package check holds it. Under
 # LANG=C troff has no glyph beyond ASCII, and a term it cannot draw leaves its item
 # without one: the English page is ASCII throughout, and both readers read it without a word.
-english=packaging/linux/man/ozmirel.1
+english=build/linux/doc/man1/ozmirel.1.in
 report=$(mandoc -Tlint "$english" 2>&1) || fail "mandoc -Tlint, style notes too, finds fault with $english: $report"
 odd=$(LC_ALL=C grep -n '[^[:print:][:space:]]' "$english")
 [ -z "$odd" ] || fail "$english has characters beyond ASCII: $odd"
@@ -49,7 +72,7 @@ tests/docs/notices.sh linux build/linux/doc/copyright build/linux || fail "the L
 # (./run.sh then takes its screenshot on a virtual one); then the install blocks with the
 # clone's build.
 # The blocks' builds take no more jobs than the rest of the run (OZM_JOBS).
-export CMAKE_BUILD_PARALLEL_LEVEL=${OZM_JOBS:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=${OZM_JOBS:-$(nproc)} CTEST_PARALLEL_LEVEL=${OZM_JOBS:-$(nproc)}
 scratch=$top/build/docs/clone
 blocks=$top/build/docs/blocks
 rm -rf "$scratch" && mkdir -p "$(dirname "$scratch")"

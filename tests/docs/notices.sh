@@ -73,7 +73,7 @@ else
   quoted "$scratch/runtime" "$gcc_c" "Runtime"
   tr '\n' ' ' <<<"$body" | tr -s ' ' | grep -qF -- "$(exception_end "$gcc_c")" ||
     fail "$copyright ends the exception short of its last paragraph"
-  grep -q '^Files: usr/libexec/ozmirel/ozmirel-worker$' "$copyright" || fail "$copyright does not name the worker"
+  grep -qE '^Files: (.* )?usr/libexec/ozmirel/ozmirel-worker( |$)' "$copyright" || fail "$copyright does not name the worker"
 fi
 
 [ $failures -eq 0 ]

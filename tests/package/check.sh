@@ -5,7 +5,7 @@
 # time zone, ru_RU.UTF-8 and a folder of another name and depth. Each makes the four packages
 # (the .deb and the RPM of the Linux program, each with its debug symbols' package beside it,
 # the zip and the installer of the Windows one), which must be the same byte for byte. The
-# copies have no git history, so both take the packages' dates from CHANGELOG.md. The first build's packages are then checked: what each
+# packages take their dates from CHANGELOG.md. The first build's packages are then checked: what each
 # holds, the distributions' linters, a software centre's catalogue, the program started from
 # each, the installer under Wine.
 #   OZM_PACKAGES="linux windows"   which programs' packages (both unless told)
@@ -111,8 +111,8 @@ build_copy() {
       cmake --build "out/$preset" -j "$JOBS" >/dev/null
       if [ "$preset" = linux ]; then generators="DEB;RPM"; else generators="ZIP;NSIS"; fi
       said=$(cd "out/$preset" && cpack -G "$generators" 2>&1) || { printf "%s\n" "$said" | tail -n 20 >&2; exit 1; }
-      grep -q "^-- Ozmirel: no git history here: the packages.* dates are .* CHANGELOG.md" <<<"$said" ||
-        { echo "cpack in a tree with no git history did not say where the dates came from" >&2; exit 1; }
+      grep -q "^-- Ozmirel: the packages.* dates are .* CHANGELOG.md" <<<"$said" ||
+        { echo "cpack did not say where the dates of the packages came from" >&2; exit 1; }
     done' build "$mask" "$dir"
 }
 first=$work/first/src

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # about_close.sh WM WINE_RUN PROGRAM: on a virtual display (run it under xvfb-run; xfwm4 inside a
-# D-Bus session) under WM (openbox, xfwm4 or none), About is closed each way a user closes a
-# window: Alt+F4 pressed as a key, the window manager's close request (WM_DELETE_WINDOW, sent from
-# the X side as a window manager sends it) and, where a window manager draws one, a click on its
-# close box. Each close acts as OK: About goes, the main window comes back where it was, and the
-# focus is on О программе, so that Space opens About again. While About is up the main window is
-# not viewable under a window manager. ABOUT_CLOSE_SHOTS=DIR: a shot of the screen with About
-# up is kept there as about-WM.png.
+# D-Bus session) under WM (openbox, xfwm4, none, or desktop: Wine's own desktop, no window
+# manager), About is closed each way a user closes a window: Alt+F4 pressed as a key, the window
+# manager's close request (WM_DELETE_WINDOW, sent from the X side as a window manager sends it;
+# not in Wine's desktop, whose windows no window manager sees) and, where a window manager draws
+# one, a click on its close box. Each close acts as OK: About goes, the main window comes back
+# where it was, and the focus is on О программе, so that Space opens About again. While About is
+# up the main window is not viewable under a window manager or in Wine's desktop. At the end
+# Escape leaves About and Alt+F4 closes the main window, which ends the program.
+# ABOUT_CLOSE_SHOTS=DIR: a shot of the screen with About up is kept there as about-WM.png.
 set -uo pipefail
 wm_name=$1
 shift
@@ -28,6 +30,7 @@ case $wm_name in
   xfwm4) command -v xfwm4 >/dev/null || skip "xfwm4 is not installed"
          xfwm4 --compositor=off >/dev/null 2>&1 & wm=$! ;;
   none) ;;
+  desktop) routes=alt+F4 ;;
   *) fail "no such window manager here: $wm_name" ;;
 esac
 if [ -n "$wm" ]; then
@@ -71,7 +74,11 @@ gone() {
   return 1
 }
 
-"$@" >/dev/null 2>&1 &
+if [ "$wm_name" = desktop ]; then
+  "$wine_run" explorer /desktop=ozmirel,1024x768 "Z:$(realpath "$2")" >/dev/null 2>&1 &
+else
+  "$@" >/dev/null 2>&1 &
+fi
 pid=$!
 main=$(timeout 60 xdotool search --sync --onlyvisible --name "$named" 2>/dev/null | head -n 1)
 [ -n "$main" ] || fail "no main window"
@@ -84,13 +91,19 @@ if [ -n "$wm" ]; then
 fi
 at=$(place "$main")
 # О программе at its middle the first time; afterwards Space, where the focus must have come back.
-xdotool mousemove --window "$main" "$Form1_Command2_x" "$Form1_Command2_y" click 1
+# Wine's desktop takes its pointer on its own window and draws the frames inside: there the
+# keyboard goes to О программе, two tabs from the slider.
+if [ "$wm_name" = desktop ]; then
+  xdotool mousemove 8 8 key Tab Tab space
+else
+  xdotool mousemove --window "$main" "$Form1_Command2_x" "$Form1_Command2_y" click 1
+fi
 for route in $routes; do
   about=$(timeout 10 xdotool search --sync --onlyvisible --name "$about_named" 2>/dev/null | head -n 1)
   [ -n "$about" ] || fail "About did not open (before closing it by $route)"
   framed "$about"
   active "$about" || fail "About did not take the keyboard"
-  if [ -n "$wm" ] && viewable "$main"; then fail "the main window is viewable while About is up"; fi
+  if { [ -n "$wm" ] || [ "$wm_name" = desktop ]; } && viewable "$main"; then fail "the main window is viewable while About is up"; fi
   case $route in
     alt+F4) xdotool key --clearmodifiers alt+F4 ;;
     WM_DELETE_WINDOW) python3 "$here/../../desktop/wm_close.py" "$about" || fail "no close request could be sent" ;;
@@ -122,3 +135,12 @@ done
 about=$(timeout 10 xdotool search --sync --onlyvisible --name "$about_named" 2>/dev/null | head -n 1)
 [ -n "$about" ] || fail "Space did not open About: the focus was not on О программе"
 echo "about_close ($wm_name): each time the focus came back to О программе (Space opened About)"
+active "$about" || fail "About did not take the keyboard"
+xdotool key Escape
+main=$(timeout 5 xdotool search --sync --onlyvisible --name "$named" 2>/dev/null | head -n 1)
+[ -n "$main" ] || fail "Escape did not bring the main window back"
+active "$main" || fail "after Escape the main window did not take the keyboard"
+xdotool key --clearmodifiers alt+F4
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then fail "Alt+F4 on the main window did not end the program within 10 s"; fi
+echo "about_close ($wm_name): Escape left About, Alt+F4 on the main window ended the program"

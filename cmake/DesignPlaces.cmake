@@ -1,21 +1,24 @@
-# generated/ui/places.sh: the windows' design for the shell and Python checks (places, middles,
+# generated/ui/places.txt: the windows' design for the shell and Python checks (places, middles,
 # texts, the skin's colours), written from ui/window_design.cpp by a program of the build
 # machine's own, so a control added there is where the checks look. Made in every build, the
 # packages' too, whose programs the smoke runs walk.
-set(ozm_places ${CMAKE_BINARY_DIR}/generated/ui/places.sh)
-set(ozm_places_sources ui/write_places.cpp ui/window_design.cpp ui/desktop_rules.cpp)
+set(ozm_places ${CMAKE_BINARY_DIR}/generated/ui/places.txt)
 if(CMAKE_CROSSCOMPILING)
-  # The target's compiler makes programs this machine cannot run: the host's builds this one.
+  # The target's compiler makes programs this machine cannot run: the host's builds this one, from
+  # the writer and the sources of the libraries it links natively, as one file; the headers it
+  # reads come from the compiler (a depfile), so none is listed here.
   find_program(OZM_HOST_CXX NAMES c++ g++ REQUIRED)
-  list(TRANSFORM ozm_places_sources PREPEND ${CMAKE_SOURCE_DIR}/)
-  set(ozm_places_headers ui/window_design.h ui/desktop_rules.h core/ports.h core/memory_status.h)
-  list(TRANSFORM ozm_places_headers PREPEND ${CMAKE_SOURCE_DIR}/)
+  set(ozm_places_unity ${CMAKE_BINARY_DIR}/generated/write_places_all.cpp)
   set(ozm_places_writer ${CMAKE_BINARY_DIR}/generated/write_places)
+  set(ozm_linked $<TARGET_PROPERTY:ozmirel_window_logic,SOURCES> $<TARGET_PROPERTY:ozmirel_core,SOURCES>)
+  file(GENERATE OUTPUT ${ozm_places_unity} CONTENT
+    "#include \"ui/write_places.cpp\"\n#include \"$<JOIN:$<FILTER:${ozm_linked},INCLUDE,\\.cpp$>,\"\n#include \">\"\n")
   add_custom_command(OUTPUT ${ozm_places}
     COMMAND ${OZM_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/generated
-            ${ozm_places_sources} -o ${ozm_places_writer}
+            -MD -MF ${ozm_places_writer}.d -MT ${ozm_places} ${ozm_places_unity} -o ${ozm_places_writer}
     COMMAND ${ozm_places_writer} ${ozm_places}
-    DEPENDS ${ozm_places_sources} ${ozm_places_headers} ${CMAKE_BINARY_DIR}/generated/ui/version.h
+    DEPENDS ${ozm_places_unity} ${CMAKE_BINARY_DIR}/generated/ui/version.h
+    DEPFILE ${ozm_places_writer}.d
     COMMENT "Writing the design's places for the checks" VERBATIM)
 else()
   add_executable(ozm_write_places ui/write_places.cpp)

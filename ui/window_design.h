@@ -19,6 +19,9 @@ inline constexpr char kFontFace[] = "MS Sans Serif";
 constexpr int kFontPointsX100 = 825;
 constexpr int kFontCharset = 204;
 
+// Timer1's period, in milliseconds: how often the main window's figures are refreshed.
+constexpr int kRefreshMs = 1000;
+
 // What a button asks of the window logic.
 enum class Command { none, clean, about, exit, ok };
 

@@ -22,9 +22,11 @@ void WindowLogic::CleanClicked() { cleanOut_.CleanCommand(); }
 
 void WindowLogic::ExitClicked() { cleanOut_.ExitCommand(); }
 
+// About first: hiding the main window while it is still the active one would hand the
+// activation to some other program's window until About took it.
 void WindowLogic::AboutClicked() {
-    p_.windowSystem.HideMain();
     p_.windowSystem.ShowAbout();
+    p_.windowSystem.HideMain();
 }
 
 void WindowLogic::Give(design::Command command) {

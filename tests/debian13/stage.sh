@@ -2,7 +2,8 @@
 # stage.sh: the sources built and tested again on Debian 13 (trixie), in a root of its own made
 # with mmdebstrap from the Debian archive this machine uses. In the root: scripts/bootstrap.sh,
 # then the linux preset with its unit and desktop labels, and the windows preset with its whole
-# suite under the root's Wine, in a prefix in the root's build folder.
+# suite under the root's Wine, in a prefix in the root's build folder, and its WoW64 label's
+# tests again in a 64-bit prefix.
 #   stage.sh             all of that; exits non-zero where any step fails or no root can be made
 #   stage.sh run CMD...  CMD in the root, with the sources at /src (read-only) and their build
 #                        folder at /src/build (the root's own)
@@ -142,6 +143,8 @@ if [ $failed -eq 0 ]; then
     step "tests: linux (unit, desktop)" env QT_QPA_PLATFORM=offscreen ctest --preset linux -j "$jobs" -L 'unit|desktop'
   step "build: windows" sh -c 'cmake --preset windows >/dev/null && cmake --build --preset windows -j "$OZM_JOBS"' &&
     step "tests: windows" ctest --preset windows -j "$jobs"
+  # Again in a 64-bit prefix (WoW64), as on this machine.
+  [ -x "$dir/build/windows/ozmirel.exe" ] && step "tests: windows-wow64" ctest --preset windows-wow64 -j "$jobs"
 fi
 [ -n "$fresh" ] && say "(the root was made afresh for this run)"
 printf 'debian 13: %s\n' "${steps[@]}"

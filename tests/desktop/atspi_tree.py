@@ -10,6 +10,8 @@ import time
 
 import pyatspi
 
+from places import read as read_places
+
 
 def program():
     for app in pyatspi.Registry.getDesktop(0):
@@ -83,10 +85,7 @@ amount = int(sliders[0].queryValue().currentValue) if sliders else None
 check(f" Почистить: {amount}" in labels, f"the amount caption shows the slider's value {amount}")
 
 # О программе: the About window comes up as a dialog named by its title.
-places = {}
-for line in open(os.environ["OZM_PLACES"], encoding="utf-8"):  # the build's design, as desktop.sh exports it
-    name, _, value = line.rstrip("\n").partition("=")
-    places[name] = value.strip("'")
+places = read_places()  # the build's design, as desktop.sh exports OZM_PLACES
 subprocess.run(["xdotool", "search", "--onlyvisible", "--name", os.environ["NAMED"], "mousemove", "--window",
                 "%1", places["Form1_Command2_x"], places["Form1_Command2_y"], "click", "1"], check=False)
 about = window(app, places["Form2_caption"])

@@ -4,21 +4,14 @@ own against it, and of its skinned buttons against their gold, where the design 
 Each label's text colour is taken as its pixel farthest in luminance from its ground;
 the check needs a ratio of at least 4.5:1, and a dark window around them to show the style took.
 """
-import os
 import sys
 
-
-def design(path):
-    """The windows' design as the build wrote it (generated/ui/places.sh): NAME=VALUE lines."""
-    values = {}
-    for line in open(path, encoding="utf-8"):
-        name, sep, value = line.rstrip("\n").partition("=")
-        if sep and not name.startswith("#"):
-            values[name] = value[1:-1].replace("'\\''", "'") if value.startswith("'") else value
-    return values
+import places
 
 
-PLACES = design(os.environ["OZM_PLACES"])  # desktop.sh exports it
+PLACES = places.read()  # desktop.sh exports OZM_PLACES
+
+
 def box(name):
     return tuple(int(PLACES[f"Form1_{name}_{edge}"]) for edge in ("left", "top", "width", "height"))
 

@@ -35,7 +35,6 @@ done
 on_display() {  # on_display SIZE SCRIPT: runs SCRIPT in bash on a new virtual display under openbox
   "$here/../../scripts/xvfb-run" -a -s "-screen 0 ${1}x24" bash -c "
     set -uo pipefail
-    . \"\$OZM_PLACES\"
     fail() { echo \"desktop $check: \$*\" >&2; exit 1; }
     start_wm() {  # returns once openbox manages the screen
       openbox >/dev/null 2>&1 &

@@ -10,10 +10,16 @@ ozm_title() {
 ozm_title_pattern() { printf '^%s$' "$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$1")"; }
 
 # ozm_places VERSION_H: reads the windows' design that the build wrote beside VERSION_H
-# (generated/ui/places.sh: Form1_Command2_x, gold_edge, ...) and exports its path as OZM_PLACES,
-# for scripts started from here.
+# (generated/ui/places.txt: Form1_Command2_x, gold_edge, ...), exports each NAME as its VALUE,
+# all that follows the first '=' as it stands, and the file's path as OZM_PLACES.
 ozm_places() {
-  local file=${1%/*}/places.sh
+  local file=${1%/*}/places.txt line name
   [ -r "$file" ] || { echo "no design places at ${file} (the build writes them)" >&2; return 1; }
-  . "$file" && export OZM_PLACES=$file
+  while IFS= read -r line; do
+    case $line in '#'* | '') continue ;; esac
+    name=${line%%=*}
+    [[ $line == *=* && $name =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] || { echo "$file: not NAME=VALUE: $line" >&2; return 1; }
+    printf -v "$name" '%s' "${line#*=}" && export "${name?}"
+  done <"$file"
+  export OZM_PLACES=$file
 }

@@ -73,8 +73,8 @@ TEST_F(Program, AboutAndOkSwapTheWindowsAndKeepTheAmount) {
     logic.AboutOk();
     logic.AboutClicked();
     logic.AboutClosed();
-    EXPECT_EQ(windows.log, (std::vector<std::string>{"hide main", "show about", "show main", "unload about",
-                                                     "hide main", "show about", "show main", "unload about"}));
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"show about", "hide main", "show main", "unload about",
+                                                     "show about", "hide main", "show main", "unload about"}));
     EXPECT_EQ(controls.sl.Value(), 250);
     EXPECT_EQ(memory.calls, 2);
 }
@@ -100,7 +100,7 @@ TEST_F(Program, EachCommandDoesWhatItsButtonDoes) {
     } cases[] = {
         {design::Command::none, {}, 0, false},
         {design::Command::clean, {}, 1, false},
-        {design::Command::about, {"hide main", "show about"}, 0, false},
+        {design::Command::about, {"show about", "hide main"}, 0, false},
         {design::Command::ok, {"show main", "unload about"}, 0, false},
         {design::Command::exit, {}, 1, true},
     };
@@ -140,7 +140,7 @@ TEST_F(Program, EachCommandASecondTimeDoesWhatTheFirstDid) {
         {"Clean at 0, the slider back at 0", clean, 0, 0, "610557121+,1+", {}, false, 503760, false, false},
         {"Exit", [](WindowLogic& l) { l.ExitClicked(); }, 100, -1, "121201+,1+", {}, true, 100, false, false},
         {"About then OK", [](WindowLogic& l) { l.AboutClicked(); l.Tick(); l.AboutOk(); }, 250, -1, "",
-         {"hide main", "show about", "show main", "unload about"}, false, 250, true, true},
+         {"show about", "hide main", "show main", "unload about"}, false, 250, true, true},
         {"slider click", [](WindowLogic& l) { l.SliderClick(); }, 1234, 77, "", {}, false, -1, true, false},
         // At 0 the clean-out moves the slider to its maximum; the refresh after it shows that.
         {"refresh after a clean-out at 0", [](WindowLogic& l) { l.CleanClicked(); l.Tick(); }, 0, 0,

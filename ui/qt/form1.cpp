@@ -69,7 +69,7 @@ Form1::Form1(QWidget* parent)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
-    Timer1->setInterval(1000);
+    Timer1->setInterval(design::kRefreshMs);
     Timer1->start();
 }
 

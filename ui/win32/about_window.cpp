@@ -27,9 +27,9 @@ HICON EmptyIcon(int size) {
 bool Form2::Register(HINSTANCE instance) {
     // Once for the program: the class keeps them while it is registered.
     static const HICON big = EmptyIcon(32), small = EmptyIcon(16);
-    // No Close, as the window has no system menu: window managers that read the class's wishes
-    // (Wine's hints for them) offer no close box either.
-    return RegisterClassFor(instance, kClass, big, small, CS_NOCLOSE);
+    // Close stays allowed: with no system menu Windows draws no close box, but Alt+F4 still comes
+    // as SC_CLOSE, and a window manager's close box (Wine offers one) as a close request.
+    return RegisterClassFor(instance, kClass, big, small);
 }
 
 Form2::~Form2() {
@@ -43,7 +43,8 @@ LRESULT Form2::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DESTROY:
             return 0;
         case WM_CLOSE:
-            // Alt+F4 or the taskbar's Close: as OK, so the program is never left without a window.
+            // Alt+F4, a window manager's close box or the taskbar's Close: as OK, so the program
+            // is never left without a window.
             logic_.AboutClosed();
             return 0;
     }

@@ -11,7 +11,7 @@ class Form2 : public DesignedWindow<Form2> {
 public:
     static constexpr const wchar_t* kClass = L"OzmirelForm2";
     // A caption but no system menu, hence no close box and no icon; a thin fixed frame. Its
-    // class asks for no Close and carries an empty icon, for window systems that look there.
+    // class carries an empty icon, for window systems that look there.
     static constexpr DWORD kStyle = WS_CAPTION | WS_CLIPCHILDREN;
     // No owner window: listed in the taskbar as a window of its own.
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW;

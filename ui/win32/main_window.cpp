@@ -33,7 +33,7 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                                 reinterpret_cast<DWORD_PTR>(this));
             widgets_.Attach(designed_);
             controls_.Show();
-            ::SetTimer(hwnd_, kTimer1, 1000, nullptr);
+            ::SetTimer(hwnd_, kTimer1, design::kRefreshMs, nullptr);
             logic_.Load();
             return 0;
         case WM_TIMER:

@@ -33,29 +33,10 @@ bool Program::PreTranslate(MSG& msg) {
     return ::IsDialogMessageW(active, &msg) != FALSE;
 }
 
-// Hidden, the main window waits as a message-only window: it keeps its controls and Timer1, and
-// has no X window under Wine. (Wine 9.22 and later, with no window manager, leave a shown
-// window's X window mapped whatever is done to it, waiting for a WM_STATE that only a window
-// manager writes; Wine takes the X window away when the window leaves the desktop.)
-void Program::HideMain() {
-    HWND main = Main();
-    ::ShowWindow(main, SW_HIDE);
-    ::GetWindowRect(main, &hiddenAt_);
-    ::SetParent(main, HWND_MESSAGE);
-}
+// Hidden, the main window keeps its place, its controls and Timer1.
+void Program::HideMain() { ::ShowWindow(Main(), SW_HIDE); }
 
-void Program::ShowMain() {
-    HWND main = Main();
-    if (::GetAncestor(main, GA_PARENT) != ::GetDesktopWindow()) {
-        ::SetParent(main, nullptr);
-        ::SetWindowPos(main, nullptr, hiddenAt_.left, hiddenAt_.top, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        // What a message-only window is not told: new system colours, a changed screen.
-        ::SendMessageW(main, WM_SYSCOLORCHANGE, 0, 0);
-        ::SendMessageW(main, WM_DISPLAYCHANGE, 0, 0);
-    }
-    form1_->Show();
-}
+void Program::ShowMain() { form1_->Show(); }
 
 void Program::ShowAbout() {
     unloaded_.reset();
@@ -67,6 +48,8 @@ void Program::ShowAbout() {
         }
     }
     form2_->Show();
+    // Painted now, before the main window leaves: hiding it may take Wine a while.
+    ::RedrawWindow(About(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void Program::UnloadAbout() {

@@ -48,7 +48,6 @@ private:
     // OK unloads Form2 from inside Form2's own handler: its window goes at once, the object
     // waits here until nothing of it is running.
     std::unique_ptr<Form2> unloaded_;
-    RECT hiddenAt_{};  // the main window's place as HideMain found it
 };
 
 // The message loop; returns the exit status.

@@ -256,7 +256,7 @@ void DesignTest::SliderAsCreated() {
     QCOMPARE(form.Slider()->orientation(), Qt::Horizontal);
     QCOMPARE(form.Slider()->minimum(), 0);
     QCOMPARE(form.Slider()->maximum(), 64000);
-    QCOMPARE(form.Timer1->interval(), 1000);
+    QCOMPARE(form.Timer1->interval(), design::kRefreshMs);
     QVERIFY(form.Timer1->isActive());  // counting from creation, before any showing
 }
 

@@ -524,7 +524,7 @@ TEST_F(Win32Program, Timer1ComesOnceASecond) {
     ASSERT_TRUE(swap.Found()) << "the test program imports no SetTimer";
     systemSetTimer = reinterpret_cast<decltype(&::SetTimer)>(swap.Original());
     ASSERT_TRUE(Start(program));
-    EXPECT_EQ(timersSet, (std::vector<std::pair<UINT_PTR, UINT>>{{Form1::kTimer1, 1000}}));
+    EXPECT_EQ(timersSet, (std::vector<std::pair<UINT_PTR, UINT>>{{Form1::kTimer1, design::kRefreshMs}}));
 }
 
 TEST_F(Win32Program, CleanTakesTheBlockAndBeepsByClickAndBySpace) {
@@ -574,22 +574,70 @@ TEST_F(Win32Program, AboutHidesTheMainWindowAndOkBringsItBack) {
     EXPECT_TRUE(blocks.Takes().empty());
 }
 
+// Each close as it comes to the window: the taskbar's Close (sent from outside), Alt+F4 as the
+// message loop meets the key (the system turns it into SC_CLOSE, unless the class refuses it),
+// and WM_CLOSE, as a window manager's close request ends.
 TEST_F(Win32Program, ClosingTheAboutWindowAnyOtherWayActsAsOk) {
     const struct {
         const char* route;
         UINT msg;
         WPARAM wp;
-    } routes[] = {{"WM_CLOSE", WM_CLOSE, 0}, {"Alt+F4 / taskbar Close", WM_SYSCOMMAND, SC_CLOSE}};
+        LPARAM lp;
+        bool key;
+    } routes[] = {{"WM_CLOSE", WM_CLOSE, 0, 0, false},
+                  {"taskbar Close", WM_SYSCOMMAND, SC_CLOSE, 0, false},
+                  {"Alt+F4", WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29), true}};  // repeat 1, Alt held
     for (const auto& r : routes) {
         SCOPED_TRACE(r.route);
         Click(Control("Command2"));
         HWND about = About();
         ASSERT_NE(about, nullptr);
-        ::SendMessageW(about, r.msg, r.wp, 0);
+        if (r.key) {
+            MSG m{::GetFocus(), r.msg, r.wp, r.lp, 0, {}};
+            ASSERT_EQ(::GetActiveWindow(), about);
+            if (!program->PreTranslate(m)) ::DispatchMessageW(&m);
+            MSG posted;
+            while (::PeekMessageW(&posted, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&posted);
+        } else {
+            ::SendMessageW(about, r.msg, r.wp, r.lp);
+        }
         EXPECT_TRUE(::IsWindowVisible(Main()));
         EXPECT_FALSE(::IsWindow(about));
         EXPECT_EQ(About(), nullptr);
+        if (About()) Click(AboutControl("GoldButton1"));
     }
+}
+
+// Windows activates another window when the active one is hidden: About is shown first, so
+// that between the click and About taking the focus no other window, here one that stands
+// behind the program as another program's would, comes to the front.
+HWND activated[8];
+int activations = 0;
+LRESULT CALLBACK RecordActivation(int code, WPARAM wp, LPARAM lp) {
+    if (code == HCBT_ACTIVATE && activations < 8) activated[activations++] = reinterpret_cast<HWND>(wp);
+    return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST_F(Win32Program, AboutIsTheOnlyWindowActivatedOnTheWayToIt) {
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
+                                   200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    ::SetWindowPos(other, Main(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);  // just behind
+    ::SetForegroundWindow(Main());
+    ::SetFocus(Control("Command2"));
+    ASSERT_EQ(::GetActiveWindow(), Main());
+    activations = 0;
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, RecordActivation, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    Click(Control("Command2"));
+    ::UnhookWindowsHookEx(hook);
+    ASSERT_NE(About(), nullptr);
+    EXPECT_EQ(std::vector<HWND>(activated, activated + activations), std::vector<HWND>{About()})
+        << "other: " << other << ", main: " << Main();
+    EXPECT_EQ(::GetActiveWindow(), About());
+    EXPECT_FALSE(::IsWindowVisible(Main()));
+    Click(AboutControl("GoldButton1"));
+    ::DestroyWindow(other);
 }
 
 // A key as the message loop meets it, with the focus on `focus`.
@@ -1006,12 +1054,14 @@ TEST_F(Win32Program, BarsGoPlainInTheHighlightColourUnderHighContrast) {
     EXPECT_EQ(::GetWindowTheme(Control("prbar")) != nullptr, ::IsThemeActive() != FALSE);
 }
 
-// About asks for no Close, and carries an icon with nothing in it, where window systems that
-// read a window's class (Wine's hints to the window manager) would otherwise put a stand-in.
-TEST_F(Win32Program, AboutsClassAsksForNoCloseAndAnEmptyIcon) {
+// About may be closed (its close comes as OK) though it has no system menu, and carries an icon
+// with nothing in it, where window systems that read a window's class (Wine's hints to the
+// window manager) would otherwise put a stand-in.
+TEST_F(Win32Program, AboutsClassAllowsCloseAndHasAnEmptyIcon) {
     Click(Control("Command2"));
     ASSERT_NE(About(), nullptr);
-    EXPECT_TRUE(::GetClassLongW(About(), GCL_STYLE) & CS_NOCLOSE);
+    EXPECT_FALSE(::GetWindowLongW(About(), GWL_STYLE) & WS_SYSMENU);
+    EXPECT_FALSE(::GetClassLongW(About(), GCL_STYLE) & CS_NOCLOSE);
     for (int which : {GCLP_HICON, GCLP_HICONSM}) {
         SCOPED_TRACE(which == GCLP_HICON ? "icon" : "small icon");
         const auto icon = reinterpret_cast<HICON>(::GetClassLongPtrW(About(), which));

@@ -23,15 +23,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Until fd has something to read or its writers are gone; false once the deadline passes.
-bool WaitReadable(int fd, Clock::time_point until) {
+enum class Wait { Readable, Stopped, Late };
+
+// Until fd has something to read or its writers are gone, looking at the process that writes
+// it between slices of 10 ms: a stopped one would neither write nor go before the deadline.
+Wait WaitReadable(int fd, ChildProcess& writer, Clock::time_point until) {
+    constexpr long long kSliceMs = 10;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (left < 0) return false;
+        if (left < 0) return Wait::Late;
         pollfd p{fd, POLLIN, 0};
-        const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left + 1, INT_MAX)));
-        if (n > 0) return true;
-        if (n < 0 && errno != EINTR) return false;
+        const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left + 1, kSliceMs)));
+        if (n > 0) return Wait::Readable;
+        if (n < 0 && errno != EINTR) return Wait::Late;
+        if (writer.Look() == ChildProcess::State::Stopped) return Wait::Stopped;
     }
 }
 
@@ -173,7 +178,7 @@ std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
     if (n == static_cast<ssize_t>(line.size())) {
         n = -1;
         const auto until = Clock::now() + WorkerDeadline(size, options_.deadlineFloor);
-        while (n < 0 && WaitReadable(w.reply.Get(), until)) {
+        while (n < 0 && WaitReadable(w.reply.Get(), w.process, until) == Wait::Readable) {
             n = ::read(w.reply.Get(), &answer, 1);
             if (n < 0 && errno != EINTR && errno != EAGAIN) break;
         }
@@ -187,13 +192,17 @@ std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
 }
 
 void MappedBlockSource::WaitForEnd(Worker& w, std::chrono::milliseconds deadline) {
-    // A stopped one would not go before its deadline: it goes now, and its end is waited for
-    // as any other's.
+    // A stopped one would not go before its deadline: it goes as soon as it is seen stopped,
+    // now or while it gives its block back, and its end is waited for as any other's.
     if (w.process.Look() == ChildProcess::State::Stopped) w.process.Kill();
     const auto until = Clock::now() + deadline;
     // Its answer pipe ends as it exits, after its memory has gone back to the system.
     char buf[64];
-    while (WaitReadable(w.reply.Get(), until)) {
+    for (Wait seen; (seen = WaitReadable(w.reply.Get(), w.process, until)) != Wait::Late;) {
+        if (seen == Wait::Stopped) {
+            w.process.Kill();
+            continue;
+        }
         const ssize_t n = ::read(w.reply.Get(), buf, sizeof buf);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
     }

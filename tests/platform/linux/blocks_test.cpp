@@ -349,6 +349,7 @@ private:
 // at its deadline with the error sound. The stopped one is killed either way, and the next
 // clean-out is the work of a new worker.
 TEST(MappedBlockSource, AStoppedWorkerIsNeverWaitedFor) {
+    if (const auto why = ozm::testing::ThreadsRefused(); !why.empty()) GTEST_SKIP() << why;
     auto o = Worker();
     o.threads = 1;  // slices of 32 MiB, each followed by a rest
     o.pauseMs = 100;

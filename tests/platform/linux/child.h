@@ -16,6 +16,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,27 @@ inline std::vector<pid_t> Children(pid_t parent = ::getpid()) {
     }
     if (d) ::closedir(d);
     return pids;
+}
+
+// Why no thread can be started here, or empty where one can: glibc's pthread_create and
+// posix_spawn try clone3 first and give up where a sandbox refuses it with EPERM.
+inline std::string ThreadsRefused() {
+    try {
+        std::thread([] {}).join();
+        return {};
+    } catch (const std::system_error& e) {
+        return std::string("no thread can be started here (clone3 refused?): ") + e.what();
+    }
+}
+
+// How many descriptors this process has open.
+inline int OpenDescriptors() {
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
+        ::closedir(d);
+    }
+    return n - 1;  // the directory's own
 }
 
 // The state letter of /proc/PID/stat ('S', 'T', 'Z', ...), or 0 where there is no such process.

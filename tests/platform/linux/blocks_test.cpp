@@ -392,6 +392,52 @@ TEST(MappedBlockSource, AStoppedWorkerIsNeverWaitedFor) {
     EXPECT_EQ(CleanWith(source, kAmount24MiB, sound), "block 1, plain sound, amount 20762");
 }
 
+// A worker stopped while it writes its block, or while it holds it, with the deadline at its
+// usual 5 s: it is killed as soon as the wait on it sees it stopped (within its 10 ms looks),
+// where the deadline would take seconds. The take it was writing is a refusal: the error
+// sound. The bound is loose for a loaded machine; the deadline is well past it.
+TEST(MappedBlockSource, AWorkerSeenStoppedIsKilledAtOnce) {
+    if (const auto why = ozm::testing::ThreadsRefused(); !why.empty()) GTEST_SKIP() << why;
+    constexpr auto kAtOnce = 1500ms;
+    for (const bool writing : {true, false}) {
+        SCOPED_TRACE(writing ? "stopped writing" : "stopped holding");
+        auto o = Worker();
+        o.threads = 1;  // slices of 32 MiB, each followed by a rest
+        o.pauseMs = writing ? 200 : 0;
+        MappedBlockSource source(o);
+        source.GetReady();
+        const auto standing = Children();
+        ASSERT_EQ(standing.size(), 1u);
+        const pid_t worker = standing[0];
+        Watchdog dog(worker);
+        std::chrono::steady_clock::time_point stopped{}, gone{};
+        auto stopAndTime = [&] {
+            ::kill(worker, SIGSTOP);
+            if (!Within(5s, [&] { return State(worker) == 'T'; })) return;
+            stopped = std::chrono::steady_clock::now();
+            if (Within(10s, [&] { return Gone(worker); })) gone = std::chrono::steady_clock::now();
+        };
+        if (writing) {
+            std::thread stopper([&] {
+                if (Within(10s, [&] { return ResidentOf(worker) >= 32 * MiB; })) stopAndTime();
+            });
+            fake::Sound sound;
+            EXPECT_EQ(CleanWith(source, 110741, sound), "block 1, error sound, amount 110741");  // 128 MiB
+            stopper.join();
+        } else {
+            auto block = source.Take(24 * MiB);
+            ASSERT_TRUE(block.has_value());
+            std::thread stopper(stopAndTime);
+            Within(5s, [&] { return State(worker) == 'T'; });
+            source.Release(*block);
+            stopper.join();
+        }
+        ASSERT_NE(stopped, std::chrono::steady_clock::time_point{}) << "not seen stopped";
+        ASSERT_NE(gone, std::chrono::steady_clock::time_point{}) << "not killed";
+        EXPECT_LT(gone - stopped, kAtOnce);
+    }
+}
+
 // A worker that goes silent: one that closes its answer pipe and lives on, one that never
 // answers at all. Each take is refused, the worker is killed, and nothing is left behind.
 TEST(MappedBlockSource, ASilentWorkerIsARefusal) {

@@ -105,41 +105,56 @@ void MappedBlockSource::StandBy() {
         standby_ = Start();
 }
 
-std::optional<Block> MappedBlockSource::Take(std::size_t size) {
-    if (size == 0) return std::nullopt;
+struct MappedBlockSource::Mapped : Block::Lease {
+    Mapped(const MappedBlockSource& s, void* d, std::size_t n) : source(s), data(d), size(n) {}
+    ~Mapped() override { ::munmap(data, size); }
+    const MappedBlockSource& source;
+    void* data;
+    std::size_t size;
+};
+
+struct MappedBlockSource::InWorker : Block::Lease {
+    InWorker(MappedBlockSource& s, Worker w, std::size_t n) : source(s), worker(std::move(w)), size(n) {}
+    ~InWorker() override { source.GiveBack(std::move(worker), size); }
+    MappedBlockSource& source;
+    Worker worker;
+    std::size_t size;
+};
+
+Block MappedBlockSource::Take(std::size_t size) {
+    if (size == 0) return {};
     return size <= pageSize_ ? TakeHere(size) : TakeInWorker(size);
 }
 
-void MappedBlockSource::Release(Block block) {
-    if (block.size <= pageSize_) {
-        ::munmap(block.data, block.size);
-        return;
-    }
+void* MappedBlockSource::Data(const Block& block) const {
+    const auto* mapped = block.LeaseAs<Mapped>();
+    return mapped && &mapped->source == this ? mapped->data : nullptr;
+}
+
+void MappedBlockSource::GiveBack(Worker w, std::size_t size) {
     // The worker exits on the end of its hold, and its block is free once it has; the next
     // one starts meanwhile.
-    const std::unique_ptr<Worker> w(static_cast<Worker*>(block.data));
-    w->hold.Close();
+    w.hold.Close();
     StandBy();
-    WaitForEnd(*w, WorkerDeadline(block.size, options_.deadlineFloor));
+    WaitForEnd(w, WorkerDeadline(size, options_.deadlineFloor));
     ReapTheKilled();
 }
 
 // A page or less puts nobody at risk: no worker for it, but the guard still looks.
-std::optional<Block> MappedBlockSource::TakeHere(std::size_t size) {
+Block MappedBlockSource::TakeHere(std::size_t size) {
     const auto reader = RoomReader::ForThisProcess();
     const auto figures = reader ? reader->Read() : std::nullopt;
-    if (!figures || size > LargestSafeBlock(*figures)) return std::nullopt;
+    if (!figures || size > LargestSafeBlock(*figures)) return {};
     void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data == MAP_FAILED) return std::nullopt;
+    if (data == MAP_FAILED) return {};
+    auto lease = std::make_unique<Mapped>(*this, data, size);
     PopulateOptions populate;
     populate.kernelPopulate = options_.kernelPopulate;
     // One slice at most: the look above is the one before it.
     if (!PopulateGuarded(data, size, [&] { return figures; }, populate) ||
-        (options_.verify && !ResidentAndZero(data, size))) {
-        ::munmap(data, size);
-        return std::nullopt;
-    }
-    return Block{data, size};
+        (options_.verify && !ResidentAndZero(data, size)))
+        return {};
+    return Block(std::move(lease), size);
 }
 
 MappedBlockSource::Worker MappedBlockSource::Start() const {
@@ -161,14 +176,14 @@ MappedBlockSource::Worker MappedBlockSource::Start() const {
     return {std::move(*process), std::move(holdOurs), std::move(replyOurs)};
 }
 
-std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
+Block MappedBlockSource::TakeInWorker(std::size_t size) {
     ReapTheKilled();
     // The one standing by, unless it has been stopped or has died meanwhile (the out-of-memory
     // killer's first choice even then): a new one in its place.
     Worker w = std::exchange(standby_, Worker{});
     if (w.Started() && w.process.Look() != ChildProcess::State::Running) Kill(w);
     if (!w.Started() && !options_.worker.empty()) w = Start();
-    if (!w.Started()) return std::nullopt;
+    if (!w.Started()) return {};
 
     // One byte: '+' once the block is written. Anything else, the end of the pipe because the
     // worker died, or no answer by the deadline is a refusal, and the worker is not waited for.
@@ -186,9 +201,9 @@ std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
     if (n != 1 || answer != '+') {
         Kill(w);
         StandBy();
-        return std::nullopt;
+        return {};
     }
-    return Block{new Worker{std::move(w)}, size};
+    return Block(std::make_unique<InWorker>(*this, std::move(w), size), size);
 }
 
 void MappedBlockSource::WaitForEnd(Worker& w, std::chrono::milliseconds deadline) {

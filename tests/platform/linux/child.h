@@ -71,9 +71,10 @@ inline ChildRun RunInChild(const std::function<std::string()>& body) {
     return run;
 }
 
-// A "Name:   123 kB" line of /proc/self/status, in bytes; 0 when absent.
-inline std::size_t StatusBytes(const char* name) {
-    std::ifstream in("/proc/self/status");
+// A "Name:   123 kB" line of /proc/PID/status (this process's by default), in bytes; 0 when
+// absent.
+inline std::size_t StatusBytes(const char* name, pid_t pid = 0) {
+    std::ifstream in(pid ? "/proc/" + std::to_string(pid) + "/status" : std::string("/proc/self/status"));
     const std::string key = std::string(name) + ":";
     for (std::string line; std::getline(in, line);) {
         if (line.compare(0, key.size(), key) == 0) return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024;

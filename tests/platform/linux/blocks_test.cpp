@@ -298,6 +298,38 @@ TEST(MappedBlockSource, ExitUnderASmallAddressSpaceSoundsTheErrorAndEnds) {
     EXPECT_EQ(run.output, "error");
 }
 
+// Clean-outs one after another, however the kernel or a sandbox lets the program hold its
+// workers (the suites run again under filters that refuse pidfd calls): each costs the program
+// well under a second of CPU, as a wait that spun would not, and leaves no zombie and no
+// descriptor beyond the worker standing by.
+TEST(MappedBlockSource, CleanOutsCostLittleAndLeaveNothing) {
+    const auto run = RunInChild([]() -> std::string {
+        MappedBlockSource source(Worker());
+        source.GetReady();
+        const int descriptors = ozm::testing::OpenDescriptors();
+        std::string wrong;
+        auto cpu = [] {
+            rusage used{};
+            ::getrusage(RUSAGE_SELF, &used);
+            return std::chrono::seconds(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                   std::chrono::microseconds(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
+        };
+        for (int i = 0; i < 5 && wrong.empty(); ++i) {
+            fake::Sound sound;
+            const auto before = cpu();
+            const std::string clean = CleanWith(source, kAmount24MiB, sound);
+            const auto spent = cpu() - before;
+            if (clean != "block 1, plain sound, amount 20762") wrong += " " + clean;
+            if (spent >= 1s) wrong += " " + std::to_string(spent.count()) + " us of CPU";
+            const auto kids = Children();
+            if (kids.size() != 1 || State(kids[0]) == 'Z') wrong += " " + std::to_string(kids.size()) + " children";
+            if (ozm::testing::OpenDescriptors() != descriptors) wrong += " a descriptor left";
+        }
+        return wrong.empty() ? "clean" : wrong;
+    });
+    EXPECT_EQ(run.report, "clean") << run.output;
+}
+
 // ---- A dead worker's number taken by another process -----------------------------------
 
 

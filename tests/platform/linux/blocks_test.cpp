@@ -473,12 +473,22 @@ TEST(MappedBlockSource, AStoppedWorkerIsNeverWaitedFor) {
     EXPECT_EQ(CleanWith(source, kAmount24MiB, sound), "block 1, plain sound, amount 20762");
 }
 
+// Stops a process and times it: from when it is seen stopped to when it is gone, or -1 ms where
+// it was not seen stopped or did not go.
+std::chrono::milliseconds StopAndTime(pid_t pid) {
+    ::kill(pid, SIGSTOP);
+    if (!Within(5s, [&] { return State(pid) == 'T'; })) return -1ms;
+    const auto stopped = std::chrono::steady_clock::now();
+    if (!Within(10s, [&] { return Gone(pid); })) return -1ms;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped);
+}
+
 // A worker stopped while it writes its block, or while it holds it, with the deadline at its
 // usual 5 s: it is killed as soon as the wait on it sees it stopped (within its 10 ms looks),
 // where the deadline would take seconds. The take it was writing is a refusal: the error
-// sound. The bound is loose for a loaded machine; the deadline is well past it.
+// sound. The bound is loose for a loaded machine; the deadline is well past it. The stop mid-take
+// comes from a process of the test's own, as where clone3 is refused no thread can be started.
 TEST(MappedBlockSource, AWorkerSeenStoppedIsKilledAtOnce) {
-    if (const auto why = ozm::testing::ThreadsRefused(); !why.empty()) GTEST_SKIP() << why;
     constexpr auto kAtOnce = 1500ms;
     for (const bool writing : {true, false}) {
         SCOPED_TRACE(writing ? "stopped writing" : "stopped holding");
@@ -490,32 +500,40 @@ TEST(MappedBlockSource, AWorkerSeenStoppedIsKilledAtOnce) {
         const auto standing = Children();
         ASSERT_EQ(standing.size(), 1u);
         const pid_t worker = standing[0];
-        Watchdog dog(worker);
-        std::chrono::steady_clock::time_point stopped{}, gone{};
-        auto stopAndTime = [&] {
-            ::kill(worker, SIGSTOP);
-            if (!Within(5s, [&] { return State(worker) == 'T'; })) return;
-            stopped = std::chrono::steady_clock::now();
-            if (Within(10s, [&] { return Gone(worker); })) gone = std::chrono::steady_clock::now();
-        };
+        std::chrono::milliseconds took{-1};
         if (writing) {
-            std::thread stopper([&] {
-                if (Within(10s, [&] { return ResidentOf(worker) >= 32 * MiB; })) stopAndTime();
-            });
+            int p[2];
+            ASSERT_EQ(::pipe(p), 0);
+            std::fflush(nullptr);
+            const pid_t stopper = ::fork();
+            ASSERT_GE(stopper, 0);
+            if (stopper == 0) {
+                for (int fd = 3; fd < 1024; ++fd)
+                    if (fd != p[1]) ::close(fd);  // none of the worker's pipes held open here
+                took = Within(10s, [&] { return ResidentOf(worker) >= 32 * MiB; }) ? StopAndTime(worker) : -1ms;
+                const auto ms = took.count();
+                ::_exit(::write(p[1], &ms, sizeof ms) == sizeof ms ? 0 : 1);
+            }
+            ::close(p[1]);
             fake::Sound sound;
             EXPECT_EQ(CleanWith(source, 110741, sound), "block 1, error sound, amount 110741");  // 128 MiB
-            stopper.join();
+            long long ms = -1;
+            if (::read(p[0], &ms, sizeof ms) != sizeof ms) ms = -1;
+            ::close(p[0]);
+            ::waitpid(stopper, nullptr, 0);
+            took = std::chrono::milliseconds(ms);
         } else {
             auto block = source.Take(24 * MiB);
             ASSERT_TRUE(block);
-            std::thread stopper(stopAndTime);
-            Within(5s, [&] { return State(worker) == 'T'; });
+            ::kill(worker, SIGSTOP);
+            ASSERT_TRUE(Within(5s, [&] { return State(worker) == 'T'; }));
+            const auto stopped = std::chrono::steady_clock::now();
             block.Release();
-            stopper.join();
+            if (Within(10s, [&] { return Gone(worker); }))
+                took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped);
         }
-        ASSERT_NE(stopped, std::chrono::steady_clock::time_point{}) << "not seen stopped";
-        ASSERT_NE(gone, std::chrono::steady_clock::time_point{}) << "not killed";
-        EXPECT_LT(gone - stopped, kAtOnce);
+        ASSERT_GE(took.count(), 0) << "not seen stopped, or not killed";
+        EXPECT_LT(took, kAtOnce);
     }
 }
 

@@ -24,7 +24,11 @@ inline std::string RefuseCalls(const std::string& calls, int err) {
         if (nr == __NR_SCMP_ERROR) {
             why = "no such call: " + call;
         } else if (call == "waitid") {
-            r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(static_cast<unsigned>(err)), nr, 1, SCMP_A0(SCMP_CMP_EQ, 3));
+            scmp_arg_cmp pidfd{};  // the first argument (idtype) equal to P_PIDFD
+            pidfd.arg = 0;
+            pidfd.op = SCMP_CMP_EQ;
+            pidfd.datum_a = 3;
+            r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(static_cast<unsigned>(err)), nr, 1, pidfd);
         } else {
             r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(static_cast<unsigned>(err)), nr, 0);
         }

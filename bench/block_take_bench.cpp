@@ -28,10 +28,10 @@ double TimeTake(const Case& c) {
     using Source = ozm::platform::VirtualBlockSource;
     Source source(c.second ? Source::Options{c.second, 0} : Source::Options{});
     const auto start = std::chrono::steady_clock::now();
-    const auto block = source.Take(c.first << 20);
+    auto block = source.Take(c.first << 20);
     const auto end = std::chrono::steady_clock::now();
     if (!block) return -1;
-    source.Release(*block);
+    block.Release();
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 

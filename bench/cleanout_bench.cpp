@@ -63,12 +63,11 @@ void Loop(benchmark::State& state, Take take) {
 class Watched : public ozm::BlockSource {
 public:
     explicit Watched(ozm::BlockSource& real) : real_(real) {}
-    std::optional<ozm::Block> Take(std::size_t size) override {
+    ozm::Block Take(std::size_t size) override {
         auto block = real_.Take(size);
         if (!block) ++refused;
         return block;
     }
-    void Release(ozm::Block block) override { real_.Release(block); }
     int refused = 0;
 
 private:

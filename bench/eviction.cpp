@@ -326,12 +326,12 @@ int main(int argc, char** argv) {
         std::printf("round %d\n", round);
         bool refused = false;
         scene.Case("clean-out (block source)", [&] {
-            const auto block = blocks->Take(size);
+            auto block = blocks->Take(size);
             if (!block) {
                 refused = true;
                 return std::string("refused");
             }
-            blocks->Release(*block);
+            block.Release();
             return std::string("granted");
         });
         if (refused && !interrupted) {

@@ -13,17 +13,14 @@ std::optional<std::size_t> BlockSizeFor(std::int32_t amount) {
 bool MemBlock::Replace(std::size_t size) {
     Clear();
     block_ = source_.Take(size);
-    return block_.has_value();
+    return static_cast<bool>(block_);
 }
 
-void MemBlock::Clear() {
-    if (block_) source_.Release(*block_);
-    block_.reset();
-}
+void MemBlock::Clear() { block_.Release(); }
 
 std::optional<std::size_t> MemBlock::Size() const {
     if (!block_) return std::nullopt;
-    return block_->size;
+    return block_.Size();
 }
 
 void CleanOut::CleanCommand() {

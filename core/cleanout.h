@@ -21,7 +21,7 @@ public:
 
 private:
     BlockSource& source_;
-    std::optional<Block> block_;
+    ozm::Block block_;
 };
 
 // The Clean and Exit commands with SetFullAmount and CleanMemory.

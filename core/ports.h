@@ -1,8 +1,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "memory_status.h"
 
@@ -38,18 +40,55 @@ public:
     virtual std::string GroupSeparator() = 0;
 };
 
-struct Block {
-    void* data = nullptr;
-    std::size_t size = 0;
+// A block taken from a BlockSource and held until it is given back: at Release(), or when it
+// goes. Move-only, so that it is given back once, and only to the source that gave it, which
+// must outlive it. An empty one is a refused block.
+class Block {
+public:
+    // What a source keeps for a block it gave out; giving the block back is its destructor.
+    class Lease {
+    public:
+        virtual ~Lease() = default;
+    };
+
+    Block() = default;
+    Block(std::unique_ptr<Lease> lease, std::size_t size) : lease_(std::move(lease)), size_(lease_ ? size : 0) {}
+    Block(Block&& other) noexcept : lease_(std::move(other.lease_)), size_(std::exchange(other.size_, 0)) {}
+    Block& operator=(Block&& other) noexcept {
+        if (this != &other) {
+            Release();  // the block held before goes back before this one is kept
+            lease_ = std::move(other.lease_);
+            size_ = std::exchange(other.size_, 0);
+        }
+        return *this;
+    }
+    ~Block() { Release(); }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    explicit operator bool() const { return lease_ != nullptr; }
+    std::size_t Size() const { return size_; }
+    void Release() {
+        size_ = 0;
+        lease_.reset();
+    }
+    // The lease as the source that gave the block sees it; null for any other source's kind.
+    template <class L>
+    L* LeaseAs() const {
+        return dynamic_cast<L*>(lease_.get());
+    }
+
+private:
+    std::unique_ptr<Lease> lease_;
+    std::size_t size_ = 0;
 };
 
 class BlockSource {
 public:
     virtual ~BlockSource() = default;
     // Takes a block: gets it zero-filled with every page in physical memory on return, which
-    // pushes other programs' pages out to make room; nothing when it cannot be had.
-    virtual std::optional<Block> Take(std::size_t size) = 0;
-    virtual void Release(Block block) = 0;
+    // pushes other programs' pages out to make room; an empty block when it cannot be had.
+    virtual Block Take(std::size_t size) = 0;
     // Gets ready for the next take, where the source can; the program calls it once its
     // window shows, so that nothing it needs to start is spent before.
     virtual void GetReady() {}

@@ -23,6 +23,7 @@ test_packages=(
   rpmlint mandoc appstream-compose  # the RPM's policy; the manual pages' markup; software centres
   openbox xfwm4 kwin-x11 kwin-style-breeze weston adwaita-qt6 dbus at-spi2-core python3-pyatspi fonts-wine  # real desktop parts
   locales libx11-dev  # locale sources for localedef in the separator tests; Xlib for the bell test
+  libseccomp-dev  # filters that refuse pidfd calls, as sandboxes do, in the child-process tests
   mmdebstrap  # the Debian 13 root in which the sources are built and tested again
 )
 i386_packages=(wine32:i386)

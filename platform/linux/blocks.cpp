@@ -23,15 +23,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Until fd has something to read or its writers are gone; false once the deadline passes.
-bool WaitReadable(int fd, Clock::time_point until) {
+enum class Wait { Readable, Stopped, Late };
+
+// Until fd has something to read or its writers are gone, looking at the process that writes
+// it between slices of 10 ms: a stopped one would neither write nor go before the deadline.
+Wait WaitReadable(int fd, ChildProcess& writer, Clock::time_point until) {
+    constexpr long long kSliceMs = 10;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (left < 0) return false;
+        if (left < 0) return Wait::Late;
         pollfd p{fd, POLLIN, 0};
-        const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left + 1, INT_MAX)));
-        if (n > 0) return true;
-        if (n < 0 && errno != EINTR) return false;
+        const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left + 1, kSliceMs)));
+        if (n > 0) return Wait::Readable;
+        if (n < 0 && errno != EINTR) return Wait::Late;
+        if (writer.Look() == ChildProcess::State::Stopped) return Wait::Stopped;
     }
 }
 
@@ -100,41 +105,56 @@ void MappedBlockSource::StandBy() {
         standby_ = Start();
 }
 
-std::optional<Block> MappedBlockSource::Take(std::size_t size) {
-    if (size == 0) return std::nullopt;
+struct MappedBlockSource::Mapped : Block::Lease {
+    Mapped(const MappedBlockSource& s, void* d, std::size_t n) : source(s), data(d), size(n) {}
+    ~Mapped() override { ::munmap(data, size); }
+    const MappedBlockSource& source;
+    void* data;
+    std::size_t size;
+};
+
+struct MappedBlockSource::InWorker : Block::Lease {
+    InWorker(MappedBlockSource& s, Worker w, std::size_t n) : source(s), worker(std::move(w)), size(n) {}
+    ~InWorker() override { source.GiveBack(std::move(worker), size); }
+    MappedBlockSource& source;
+    Worker worker;
+    std::size_t size;
+};
+
+Block MappedBlockSource::Take(std::size_t size) {
+    if (size == 0) return {};
     return size <= pageSize_ ? TakeHere(size) : TakeInWorker(size);
 }
 
-void MappedBlockSource::Release(Block block) {
-    if (block.size <= pageSize_) {
-        ::munmap(block.data, block.size);
-        return;
-    }
+void* MappedBlockSource::Data(const Block& block) const {
+    const auto* mapped = block.LeaseAs<Mapped>();
+    return mapped && &mapped->source == this ? mapped->data : nullptr;
+}
+
+void MappedBlockSource::GiveBack(Worker w, std::size_t size) {
     // The worker exits on the end of its hold, and its block is free once it has; the next
     // one starts meanwhile.
-    const std::unique_ptr<Worker> w(static_cast<Worker*>(block.data));
-    w->hold.Close();
+    w.hold.Close();
     StandBy();
-    WaitForEnd(*w, WorkerDeadline(block.size, options_.deadlineFloor));
+    WaitForEnd(w, WorkerDeadline(size, options_.deadlineFloor));
     ReapTheKilled();
 }
 
 // A page or less puts nobody at risk: no worker for it, but the guard still looks.
-std::optional<Block> MappedBlockSource::TakeHere(std::size_t size) {
+Block MappedBlockSource::TakeHere(std::size_t size) {
     const auto reader = RoomReader::ForThisProcess();
     const auto figures = reader ? reader->Read() : std::nullopt;
-    if (!figures || size > LargestSafeBlock(*figures)) return std::nullopt;
+    if (!figures || size > LargestSafeBlock(*figures)) return {};
     void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data == MAP_FAILED) return std::nullopt;
+    if (data == MAP_FAILED) return {};
+    auto lease = std::make_unique<Mapped>(*this, data, size);
     PopulateOptions populate;
     populate.kernelPopulate = options_.kernelPopulate;
     // One slice at most: the look above is the one before it.
     if (!PopulateGuarded(data, size, [&] { return figures; }, populate) ||
-        (options_.verify && !ResidentAndZero(data, size))) {
-        ::munmap(data, size);
-        return std::nullopt;
-    }
-    return Block{data, size};
+        (options_.verify && !ResidentAndZero(data, size)))
+        return {};
+    return Block(std::move(lease), size);
 }
 
 MappedBlockSource::Worker MappedBlockSource::Start() const {
@@ -156,14 +176,14 @@ MappedBlockSource::Worker MappedBlockSource::Start() const {
     return {std::move(*process), std::move(holdOurs), std::move(replyOurs)};
 }
 
-std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
+Block MappedBlockSource::TakeInWorker(std::size_t size) {
     ReapTheKilled();
     // The one standing by, unless it has been stopped or has died meanwhile (the out-of-memory
     // killer's first choice even then): a new one in its place.
     Worker w = std::exchange(standby_, Worker{});
     if (w.Started() && w.process.Look() != ChildProcess::State::Running) Kill(w);
     if (!w.Started() && !options_.worker.empty()) w = Start();
-    if (!w.Started()) return std::nullopt;
+    if (!w.Started()) return {};
 
     // One byte: '+' once the block is written. Anything else, the end of the pipe because the
     // worker died, or no answer by the deadline is a refusal, and the worker is not waited for.
@@ -173,7 +193,7 @@ std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
     if (n == static_cast<ssize_t>(line.size())) {
         n = -1;
         const auto until = Clock::now() + WorkerDeadline(size, options_.deadlineFloor);
-        while (n < 0 && WaitReadable(w.reply.Get(), until)) {
+        while (n < 0 && WaitReadable(w.reply.Get(), w.process, until) == Wait::Readable) {
             n = ::read(w.reply.Get(), &answer, 1);
             if (n < 0 && errno != EINTR && errno != EAGAIN) break;
         }
@@ -181,19 +201,23 @@ std::optional<Block> MappedBlockSource::TakeInWorker(std::size_t size) {
     if (n != 1 || answer != '+') {
         Kill(w);
         StandBy();
-        return std::nullopt;
+        return {};
     }
-    return Block{new Worker{std::move(w)}, size};
+    return Block(std::make_unique<InWorker>(*this, std::move(w), size), size);
 }
 
 void MappedBlockSource::WaitForEnd(Worker& w, std::chrono::milliseconds deadline) {
-    // A stopped one would not go before its deadline: it goes now, and its end is waited for
-    // as any other's.
+    // A stopped one would not go before its deadline: it goes as soon as it is seen stopped,
+    // now or while it gives its block back, and its end is waited for as any other's.
     if (w.process.Look() == ChildProcess::State::Stopped) w.process.Kill();
     const auto until = Clock::now() + deadline;
     // Its answer pipe ends as it exits, after its memory has gone back to the system.
     char buf[64];
-    while (WaitReadable(w.reply.Get(), until)) {
+    for (Wait seen; (seen = WaitReadable(w.reply.Get(), w.process, until)) != Wait::Late;) {
+        if (seen == Wait::Stopped) {
+            w.process.Kill();
+            continue;
+        }
         const ssize_t n = ::read(w.reply.Get(), buf, sizeof buf);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
     }

@@ -51,9 +51,12 @@ public:
     MappedBlockSource(const MappedBlockSource&) = delete;
     MappedBlockSource& operator=(const MappedBlockSource&) = delete;
 
-    std::optional<Block> Take(std::size_t size) override;
-    void Release(Block block) override;
+    Block Take(std::size_t size) override;
     void GetReady() override;
+
+    // The bytes of a block of a page or less, which the program holds itself; null for one a
+    // worker holds, or one from another source.
+    void* Data(const Block& block) const;
 
 private:
     // A started worker: its process, the socket it reads (the size, then the hold) and the
@@ -66,8 +69,14 @@ private:
         bool Started() const { return process.Held(); }
     };
 
-    std::optional<Block> TakeHere(std::size_t size);
-    std::optional<Block> TakeInWorker(std::size_t size);
+    // The leases of the two kinds of block: a mapping of the program's own, and a worker's.
+    struct Mapped;
+    struct InWorker;
+
+    Block TakeHere(std::size_t size);
+    Block TakeInWorker(std::size_t size);
+    // A worker's block given back: it ends, and another stands by.
+    void GiveBack(Worker w, std::size_t size);
     Worker Start() const;
     void StandBy();
     // Waits for a worker that was let go to end, until the deadline; then kills it.

@@ -43,7 +43,8 @@ bool EndedChildrenAreKept();
 // start, so that no signal can reach a process that took its number after it died. Elsewhere
 // it is held by its number, which is signalled only while it is surely still this child's:
 // not yet waited for, with ended children kept as zombies. Where that cannot be told, it is
-// not signalled at all. Going out of scope, it is killed and reaped, waited for a second at
+// not signalled at all. A pidfd call refused later (a sandbox's ENOSYS or EPERM) drops the
+// child to its number there and then. Going out of scope, it is killed and reaped, waited for a second at
 // most: one stuck in the kernel is left to end with this process.
 class ChildProcess {
 public:
@@ -81,6 +82,8 @@ private:
     static constexpr std::chrono::seconds kDropWait{1};
     void Forget();
     void Drop();
+    // Keeps the pidfd only where the calls on it are allowed: else held by number.
+    void KeepHandleIfItWorks();
 
     pid_t pid_ = -1;
     Fd pidfd_;

@@ -92,12 +92,17 @@ VirtualBlockSource::VirtualBlockSource(Options options) {
     verify_ = options.verify;
 }
 
-VirtualBlockSource::~VirtualBlockSource() {
-    for (const auto& held : held_) Free(held.second);
-}
+VirtualBlockSource::~VirtualBlockSource() = default;
 
-std::optional<Block> VirtualBlockSource::Take(std::size_t size) {
-    if (size == 0) return std::nullopt;
+struct VirtualBlockSource::Held : Block::Lease {
+    Held(const VirtualBlockSource& s, std::vector<Piece> p) : source(s), pieces(std::move(p)) {}
+    ~Held() override { Free(pieces); }
+    const VirtualBlockSource& source;
+    std::vector<Piece> pieces;
+};
+
+Block VirtualBlockSource::Take(std::size_t size) {
+    if (size == 0) return {};
     std::vector<Piece> pieces;
     for (std::size_t left = size; left > 0;) {
         std::size_t want = maxPieceBytes_ ? std::min(left, maxPieceBytes_) : left;
@@ -115,7 +120,7 @@ std::optional<Block> VirtualBlockSource::Take(std::size_t size) {
         }
         if (!data) {
             Free(pieces);
-            return std::nullopt;
+            return {};
         }
         pieces.push_back({data, want});
         left -= want;
@@ -123,11 +128,9 @@ std::optional<Block> VirtualBlockSource::Take(std::size_t size) {
     for (const Piece& piece : pieces) Write(piece);
     if (verify_ && !std::all_of(pieces.begin(), pieces.end(), ResidentAndZero)) {
         Free(pieces);
-        return std::nullopt;
+        return {};
     }
-    void* first = pieces.front().data;
-    held_[first] = std::move(pieces);
-    return Block{first, size};
+    return Block(std::make_unique<Held>(*this, std::move(pieces)), size);
 }
 
 void VirtualBlockSource::Write(const Piece& piece) const {
@@ -154,19 +157,9 @@ void VirtualBlockSource::Free(const std::vector<Piece>& pieces) {
     for (const Piece& piece : pieces) ::VirtualFree(piece.data, 0, MEM_RELEASE);
 }
 
-void VirtualBlockSource::Release(Block block) {
-    const auto held = held_.find(block.data);
-    if (held == held_.end()) {
-        if (block.data) ::VirtualFree(block.data, 0, MEM_RELEASE);
-        return;
-    }
-    Free(held->second);
-    held_.erase(held);
-}
-
 std::vector<Piece> VirtualBlockSource::Pieces(const Block& block) const {
-    const auto held = held_.find(block.data);
-    return held == held_.end() ? std::vector<Piece>{} : held->second;
+    const auto* held = block.LeaseAs<Held>();
+    return held && &held->source == this ? held->pieces : std::vector<Piece>{};
 }
 
 }  // namespace ozm::platform

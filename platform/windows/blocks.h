@@ -1,6 +1,5 @@
 #pragma once
 #include <cstddef>
-#include <map>
 #include <vector>
 
 #include "core/ports.h"
@@ -41,17 +40,19 @@ public:
 
     // Every writer is joined before Take returns, so the caller's thread is the only one
     // left running the program.
-    std::optional<Block> Take(std::size_t size) override;
-    // Decommits and frees every piece at once, so the memory counts as available straight away.
-    void Release(Block block) override;
+    // Given back, the block's pieces are decommitted and freed at once, so the memory counts
+    // as available straight away.
+    Block Take(std::size_t size) override;
 
-    // The pieces of a block this source gave and has not taken back, in the order taken.
+    // The pieces of a block this source gave and has not taken back, in the order taken; none
+    // for another source's.
     std::vector<Piece> Pieces(const Block& block) const;
 
     std::size_t PageSize() const { return pageSize_; }
     unsigned Threads() const { return threads_; }
 
 private:
+    struct Held;
     void Write(const Piece& piece) const;
     static void Free(const std::vector<Piece>& pieces);
 
@@ -61,7 +62,6 @@ private:
     std::size_t minSlicePages_;
     std::size_t maxPieceBytes_;
     bool verify_;
-    std::map<void*, std::vector<Piece>> held_;  // by the first piece's address, the Block's data
 };
 
 // The writers for a machine with this many processors: page faults stop getting faster beyond

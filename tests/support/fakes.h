@@ -130,20 +130,25 @@ public:
     BlockSource(const BlockSource&) = delete;
     BlockSource& operator=(const BlockSource&) = delete;
 
-    std::optional<Block> Take(std::size_t size) override {
+    ozm::Block Take(std::size_t size) override {
         const bool granted = limit < 0 || size <= static_cast<unsigned long long>(limit);
         events.push_back({Event::Take, size, granted});
-        if (!granted) return std::nullopt;
+        if (!granted) return {};
         ++outstanding;
-        return Block{&token_, size};
-    }
-    void Release(Block block) override {
-        events.push_back({Event::Release, block.size, true});
-        --outstanding;
+        return ozm::Block(std::make_unique<Lease>(*this, size), size);
     }
 
 private:
-    char token_ = 0;
+    // Logged as it is given back.
+    struct Lease : ozm::Block::Lease {
+        Lease(BlockSource& s, std::size_t n) : source(s), size(n) {}
+        ~Lease() override {
+            source.events.push_back({Event::Release, size, true});
+            --source.outstanding;
+        }
+        BlockSource& source;
+        std::size_t size;
+    };
 };
 
 // Counts every sound and remembers the kind of the last: "plain", "error", or "-" for none; and

@@ -48,6 +48,8 @@ using ozm::testing::State;
 using ozm::testing::StatusBytes;
 using ozm::testing::Within;
 
+using namespace std::chrono_literals;
+
 constexpr std::size_t MiB = 1024 * 1024;
 const std::size_t kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 
@@ -85,19 +87,19 @@ TEST_P(TakeTest, EveryPageResidentAndZeroWhileHeld) {
         const std::string ownScore = OomScoreAdj();
         const auto standing = Children();
         ASSERT_EQ(standing.size(), 1u);
-        const auto block = source.Take(GetParam().size);
-        ASSERT_TRUE(block.has_value());
-        EXPECT_EQ(block->size, GetParam().size);
+        auto block = source.Take(GetParam().size);
+        ASSERT_TRUE(block);
+        EXPECT_EQ(block.Size(), GetParam().size);
         EXPECT_EQ(Children(), standing);
         if (GetParam().size <= kPage) {
-            EXPECT_TRUE(ResidentAndZero(block->data, block->size));
+            EXPECT_TRUE(ResidentAndZero(source.Data(block), block.Size()));
             EXPECT_LT(ResidentOf(standing[0]), 16 * MiB);
         } else {
             EXPECT_GE(ResidentOf(standing[0]), GetParam().size);
             EXPECT_EQ(OomScoreAdj(std::to_string(standing[0])), "1000\n");
         }
         EXPECT_EQ(OomScoreAdj(), ownScore);
-        source.Release(*block);
+        block.Release();
         after = Children();
         ASSERT_EQ(after.size(), 1u);
         if (GetParam().size > kPage) {
@@ -118,21 +120,56 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TakeTest,
                          });
 
 TEST(MappedBlockSource, NoWorkerOrADeadOneIsARefusal) {
-    EXPECT_EQ(MappedBlockSource(Worker()).Take(0), std::nullopt);
+    EXPECT_FALSE(MappedBlockSource(Worker()).Take(0));
     for (const char* worker : {"", "/nonexistent/ozmirel-worker", "/bin/false", "/bin/true"}) {
         {
             auto o = Worker();
             o.worker = worker;
             MappedBlockSource source(o);
-            EXPECT_EQ(source.Take(8 * MiB), std::nullopt) << worker;
-            EXPECT_EQ(source.Take(8 * MiB), std::nullopt) << worker;
+            EXPECT_FALSE(source.Take(8 * MiB)) << worker;
+            EXPECT_FALSE(source.Take(8 * MiB)) << worker;
             // A block the program takes itself does not need the worker.
-            const auto tiny = source.Take(1);
-            ASSERT_TRUE(tiny.has_value()) << worker;
-            source.Release(*tiny);
+            auto tiny = source.Take(1);
+            ASSERT_TRUE(tiny) << worker;
+            tiny.Release();
         }
         EXPECT_TRUE(Children().empty()) << worker;
     }
+}
+
+// A block is its holder's to give back, once: a moved-from one gives nothing back, a second
+// release does nothing, and one that goes gives itself back. Only its own source sees its bytes.
+TEST(MappedBlockSource, ABlockIsGivenBackOnceByItsHolder) {
+    {
+        MappedBlockSource source(Worker()), other(Worker());
+        source.GetReady();
+        Block tiny = source.Take(1);
+        ASSERT_TRUE(tiny);
+        EXPECT_NE(source.Data(tiny), nullptr);
+        EXPECT_EQ(other.Data(tiny), nullptr) << "another source's block";
+        pid_t holding = -1;
+        {
+            Block block = source.Take(8 * MiB);
+            ASSERT_TRUE(block);
+            EXPECT_EQ(source.Data(block), nullptr) << "a worker holds its bytes";
+            ASSERT_EQ(Children().size(), 1u);
+            holding = Children()[0];
+            Block moved = std::move(block);
+            block.Release();
+            EXPECT_FALSE(block);
+            EXPECT_EQ(moved.Size(), 8 * MiB);
+            EXPECT_EQ(Children(), std::vector<pid_t>{holding}) << "released by the block it was moved from";
+        }
+        const auto standing = Children();
+        ASSERT_EQ(standing.size(), 1u) << "given back as it went";
+        EXPECT_NE(standing[0], holding);
+        Block again = source.Take(8 * MiB);
+        ASSERT_TRUE(again);
+        again.Release();
+        again.Release();
+        EXPECT_EQ(Children().size(), 1u);
+    }
+    EXPECT_TRUE(Children().empty());
 }
 
 // Killed while it holds, or while it stands by: the program reaps it, and the next take is
@@ -141,21 +178,21 @@ TEST(MappedBlockSource, AKilledWorkerIsReapedAndReplaced) {
     {
         MappedBlockSource source(Worker());
         source.GetReady();
-        const auto block = source.Take(8 * MiB);
-        ASSERT_TRUE(block.has_value());
+        auto block = source.Take(8 * MiB);
+        ASSERT_TRUE(block);
         const auto holding = Children();
         ASSERT_EQ(holding.size(), 1u);
         ::kill(holding[0], SIGKILL);
-        source.Release(*block);
+        block.Release();
         const auto standing = Children();
         ASSERT_EQ(standing.size(), 1u);
         EXPECT_NE(standing[0], holding[0]);
         ::kill(standing[0], SIGKILL);
         ::usleep(50 * 1000);
-        const auto again = source.Take(8 * MiB);
-        ASSERT_TRUE(again.has_value());
+        auto again = source.Take(8 * MiB);
+        ASSERT_TRUE(again);
         EXPECT_EQ(Children().size(), 1u);
-        source.Release(*again);
+        again.Release();
     }
     EXPECT_TRUE(Children().empty());
 }
@@ -173,9 +210,9 @@ TEST(MappedBlockSource, SignalsDoNotCutTakeOrReleaseShort) {
         std::string r;
         {
             MappedBlockSource source(o);
-            const auto block = source.Take(64 * MiB);
+            auto block = source.Take(64 * MiB);
             r = block ? "granted" : "refused";
-            if (block) source.Release(*block);
+            block.Release();
         }
         const itimerval off{};
         ::setitimer(ITIMER_REAL, &off, nullptr);
@@ -200,22 +237,34 @@ std::string CleanWith(BlockSource& blocks, std::int32_t amount, fake::Sound& sou
            std::to_string(controls.sl.Value()) + (process.ended ? ", ended" : "");
 }
 
-// An address space only a little larger than what the process already has; the worker
-// inherits it.
-void LimitAddressSpace() {
-    // Read once: a second read may see a larger size, and a soft limit above the hard one is
-    // refused, leaving no limit at all.
-    const rlim_t most = StatusBytes("VmSize") + 8 * MiB;
-    const rlimit limit{most, most};
-    if (::setrlimit(RLIMIT_AS, &limit) != 0) std::printf("no address-space limit: %s\n", std::strerror(errno));
+// Leaves the worker standing by room for what it has mapped and 8 MiB more, far less than a
+// 24 MiB block: its limit comes from its own size once it has settled (its threads started),
+// whatever the size of the process that runs the test. "" once it is in place, else why not.
+std::string LimitTheWorkerStandingBy() {
+    const auto standing = Children();
+    if (standing.size() != 1) return "no worker standing by";
+    const pid_t worker = standing[0];
+    std::size_t size = 0;
+    const bool settled = Within(5s, [&] {
+        const std::size_t now = ozm::testing::StatusBytes("VmSize", worker);
+        const bool same = now != 0 && now == size;
+        size = now;
+        if (!same) std::this_thread::sleep_for(100ms);
+        return same;
+    });
+    if (!settled) return "the worker standing by did not settle";
+    const rlimit limit{size + 8 * MiB, size + 8 * MiB};
+    if (::prlimit(worker, RLIMIT_AS, &limit, nullptr) != 0) return std::string("prlimit: ") + std::strerror(errno);
+    return {};
 }
 
 constexpr std::int32_t kAmount24MiB = 20762;  // 25,163,545 bytes
 
 TEST(MappedBlockSource, SmallAddressSpaceIsAQuietRefusal) {
     const auto run = RunInChild([] {
-        LimitAddressSpace();
         MappedBlockSource source(Worker());
+        source.GetReady();
+        if (const auto why = LimitTheWorkerStandingBy(); !why.empty()) return why;
         fake::Sound sound;
         return CleanWith(source, kAmount24MiB, sound);
     });
@@ -232,8 +281,9 @@ TEST(MappedBlockSource, ExitUnderASmallAddressSpaceSoundsTheErrorAndEnds) {
         void ErrorBeep() override { std::printf("error"); }
     };
     const auto run = RunInChild([] {
-        LimitAddressSpace();
         MappedBlockSource source(Worker());
+        source.GetReady();
+        if (const auto why = LimitTheWorkerStandingBy(); !why.empty()) return why;
         PrintedSound sound;
         fake::Controls controls;
         controls.sl.SetValue(kAmount24MiB);
@@ -248,9 +298,40 @@ TEST(MappedBlockSource, ExitUnderASmallAddressSpaceSoundsTheErrorAndEnds) {
     EXPECT_EQ(run.output, "error");
 }
 
+// Clean-outs one after another, however the kernel or a sandbox lets the program hold its
+// workers (the suites run again under filters that refuse pidfd calls): each costs the program
+// well under a second of CPU, as a wait that spun would not, and leaves no zombie and no
+// descriptor beyond the worker standing by.
+TEST(MappedBlockSource, CleanOutsCostLittleAndLeaveNothing) {
+    const auto run = RunInChild([]() -> std::string {
+        MappedBlockSource source(Worker());
+        source.GetReady();
+        const int descriptors = ozm::testing::OpenDescriptors();
+        std::string wrong;
+        auto cpu = [] {
+            rusage used{};
+            ::getrusage(RUSAGE_SELF, &used);
+            return std::chrono::seconds(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                   std::chrono::microseconds(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
+        };
+        for (int i = 0; i < 5 && wrong.empty(); ++i) {
+            fake::Sound sound;
+            const auto before = cpu();
+            const std::string clean = CleanWith(source, kAmount24MiB, sound);
+            const auto spent = cpu() - before;
+            if (clean != "block 1, plain sound, amount 20762") wrong += " " + clean;
+            if (spent >= 1s) wrong += " " + std::to_string(spent.count()) + " us of CPU";
+            const auto kids = Children();
+            if (kids.size() != 1 || State(kids[0]) == 'Z') wrong += " " + std::to_string(kids.size()) + " children";
+            if (ozm::testing::OpenDescriptors() != descriptors) wrong += " a descriptor left";
+        }
+        return wrong.empty() ? "clean" : wrong;
+    });
+    EXPECT_EQ(run.report, "clean") << run.output;
+}
+
 // ---- A dead worker's number taken by another process -----------------------------------
 
-using namespace std::chrono_literals;
 
 struct StrangerCase {
     const char* name;
@@ -349,6 +430,7 @@ private:
 // at its deadline with the error sound. The stopped one is killed either way, and the next
 // clean-out is the work of a new worker.
 TEST(MappedBlockSource, AStoppedWorkerIsNeverWaitedFor) {
+    if (const auto why = ozm::testing::ThreadsRefused(); !why.empty()) GTEST_SKIP() << why;
     auto o = Worker();
     o.threads = 1;  // slices of 32 MiB, each followed by a rest
     o.pauseMs = 100;
@@ -391,6 +473,70 @@ TEST(MappedBlockSource, AStoppedWorkerIsNeverWaitedFor) {
     EXPECT_EQ(CleanWith(source, kAmount24MiB, sound), "block 1, plain sound, amount 20762");
 }
 
+// Stops a process and times it: from when it is seen stopped to when it is gone, or -1 ms where
+// it was not seen stopped or did not go.
+std::chrono::milliseconds StopAndTime(pid_t pid) {
+    ::kill(pid, SIGSTOP);
+    if (!Within(5s, [&] { return State(pid) == 'T'; })) return -1ms;
+    const auto stopped = std::chrono::steady_clock::now();
+    if (!Within(10s, [&] { return Gone(pid); })) return -1ms;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped);
+}
+
+// A worker stopped while it writes its block, or while it holds it, with the deadline at its
+// usual 5 s: it is killed as soon as the wait on it sees it stopped (within its 10 ms looks),
+// where the deadline would take seconds. The take it was writing is a refusal: the error
+// sound. The bound is loose for a loaded machine; the deadline is well past it. The stop mid-take
+// comes from a process of the test's own, as where clone3 is refused no thread can be started.
+TEST(MappedBlockSource, AWorkerSeenStoppedIsKilledAtOnce) {
+    constexpr auto kAtOnce = 1500ms;
+    for (const bool writing : {true, false}) {
+        SCOPED_TRACE(writing ? "stopped writing" : "stopped holding");
+        auto o = Worker();
+        o.threads = 1;  // slices of 32 MiB, each followed by a rest
+        o.pauseMs = writing ? 200 : 0;
+        MappedBlockSource source(o);
+        source.GetReady();
+        const auto standing = Children();
+        ASSERT_EQ(standing.size(), 1u);
+        const pid_t worker = standing[0];
+        std::chrono::milliseconds took{-1};
+        if (writing) {
+            int p[2];
+            ASSERT_EQ(::pipe(p), 0);
+            std::fflush(nullptr);
+            const pid_t stopper = ::fork();
+            ASSERT_GE(stopper, 0);
+            if (stopper == 0) {
+                for (int fd = 3; fd < 1024; ++fd)
+                    if (fd != p[1]) ::close(fd);  // none of the worker's pipes held open here
+                took = Within(10s, [&] { return ResidentOf(worker) >= 32 * MiB; }) ? StopAndTime(worker) : -1ms;
+                const auto ms = took.count();
+                ::_exit(::write(p[1], &ms, sizeof ms) == sizeof ms ? 0 : 1);
+            }
+            ::close(p[1]);
+            fake::Sound sound;
+            EXPECT_EQ(CleanWith(source, 110741, sound), "block 1, error sound, amount 110741");  // 128 MiB
+            long long ms = -1;
+            if (::read(p[0], &ms, sizeof ms) != sizeof ms) ms = -1;
+            ::close(p[0]);
+            ::waitpid(stopper, nullptr, 0);
+            took = std::chrono::milliseconds(ms);
+        } else {
+            auto block = source.Take(24 * MiB);
+            ASSERT_TRUE(block);
+            ::kill(worker, SIGSTOP);
+            ASSERT_TRUE(Within(5s, [&] { return State(worker) == 'T'; }));
+            const auto stopped = std::chrono::steady_clock::now();
+            block.Release();
+            if (Within(10s, [&] { return Gone(worker); }))
+                took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped);
+        }
+        ASSERT_GE(took.count(), 0) << "not seen stopped, or not killed";
+        EXPECT_LT(took, kAtOnce);
+    }
+}
+
 // A worker that goes silent: one that closes its answer pipe and lives on, one that never
 // answers at all. Each take is refused, the worker is killed, and nothing is left behind.
 TEST(MappedBlockSource, ASilentWorkerIsARefusal) {
@@ -408,7 +554,7 @@ TEST(MappedBlockSource, ASilentWorkerIsARefusal) {
             o.deadlineFloor = 500ms;
             MappedBlockSource source(o);
             source.GetReady();
-            EXPECT_EQ(source.Take(8 * MiB), std::nullopt) << script;
+            EXPECT_FALSE(source.Take(8 * MiB)) << script;
         }
         EXPECT_TRUE(Children().empty()) << script;
         ::unlink(path);
@@ -435,12 +581,12 @@ TEST(MappedBlockSource, TheWorkerHoldsOnlyItsOwnDescriptors) {
     {
         MappedBlockSource source(Worker());
         source.GetReady();
-        const auto block = source.Take(8 * MiB);
-        ASSERT_TRUE(block.has_value());
+        auto block = source.Take(8 * MiB);
+        ASSERT_TRUE(block);
         const auto kids = Children();
         ASSERT_EQ(kids.size(), 1u);
         EXPECT_EQ(Descriptors(kids[0]), "0 1 2");
-        source.Release(*block);
+        block.Release();
     }
     ::close(stray);
 }

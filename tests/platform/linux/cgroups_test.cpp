@@ -303,7 +303,7 @@ TEST_F(Tree, ResolvesOrRefuses) {
     const CgroupDir noMemory{"", Dir("nomem"), true}, v1Stale{Dir("v1/gone"), Dir("v1"), false};
 
     const auto found = ResolveMemoryGroups({v1Open, v2Named, noMemory}, 4242);
-    ASSERT_TRUE(found.has_value());
+    ASSERT_TRUE(found);
     EXPECT_EQ(*found, (std::vector<CgroupDir>{{Dir("v1/g"), Dir("v1"), false}, v2Named}));
     // A path the texts gave that is not there is looked for too.
     EXPECT_EQ(ResolveMemoryGroups({v1Stale}, 4242), (std::vector<CgroupDir>{{Dir("v1/g"), Dir("v1"), false}}));
@@ -515,8 +515,8 @@ std::function<int(int, int)> PacedTake(std::size_t size, unsigned pauseMs) {
         o.worker = OZM_TEST_WORKER;
         o.pauseMs = pauseMs;
         MappedBlockSource source(o);
-        const auto block = source.Take(size);
-        if (block) source.Release(*block);
+        auto block = source.Take(size);
+        block.Release();
         const std::string reply = block ? "+\n" : "-\n";
         return ::write(out, reply.data(), reply.size()) < 0 ? 1 : 0;
     };

@@ -16,6 +16,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -70,9 +71,10 @@ inline ChildRun RunInChild(const std::function<std::string()>& body) {
     return run;
 }
 
-// A "Name:   123 kB" line of /proc/self/status, in bytes; 0 when absent.
-inline std::size_t StatusBytes(const char* name) {
-    std::ifstream in("/proc/self/status");
+// A "Name:   123 kB" line of /proc/PID/status (this process's by default), in bytes; 0 when
+// absent.
+inline std::size_t StatusBytes(const char* name, pid_t pid = 0) {
+    std::ifstream in(pid ? "/proc/" + std::to_string(pid) + "/status" : std::string("/proc/self/status"));
     const std::string key = std::string(name) + ":";
     for (std::string line; std::getline(in, line);) {
         if (line.compare(0, key.size(), key) == 0) return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024;
@@ -99,6 +101,27 @@ inline std::vector<pid_t> Children(pid_t parent = ::getpid()) {
     }
     if (d) ::closedir(d);
     return pids;
+}
+
+// Why no thread can be started here, or empty where one can: glibc's pthread_create and
+// posix_spawn try clone3 first and give up where a sandbox refuses it with EPERM.
+inline std::string ThreadsRefused() {
+    try {
+        std::thread([] {}).join();
+        return {};
+    } catch (const std::system_error& e) {
+        return std::string("no thread can be started here (clone3 refused?): ") + e.what();
+    }
+}
+
+// How many descriptors this process has open.
+inline int OpenDescriptors() {
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
+        ::closedir(d);
+    }
+    return n - 1;  // the directory's own
 }
 
 // The state letter of /proc/PID/stat ('S', 'T', 'Z', ...), or 0 where there is no such process.

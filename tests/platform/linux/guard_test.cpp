@@ -1,6 +1,18 @@
 #include "platform/linux/guard.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "child.h"
+#include "platform/linux/blocks.h"
 
 namespace ozm::platform {
 namespace {
@@ -104,6 +116,52 @@ TEST(RoomReader, ThisMachine) {
     EXPECT_LE(f->memAvailable, f->memTotal);
     for (const auto& cg : f->cgroups) EXPECT_NE(cg.limit, UINT64_MAX);
 }
+
+struct TablesCase {
+    const char* name;
+    const char* cgroup;     // /proc/self/cgroup, or null where there is none
+    const char* mountinfo;  // /proc/self/mountinfo, or null where it cannot be read
+    bool meminfo;           // a /proc/meminfo to read
+    const char* outcome;
+};
+void PrintTo(const TablesCase& c, std::ostream* os) { *os << c.name; }
+
+class TablesTest : public ::testing::TestWithParam<TablesCase> {};
+
+// The kernel's tables as a /proc of the test's own shows them, in a mount namespace of its own:
+// one that cannot be read may hide a limit, and the room is then unknown, never unlimited. Only
+// a kernel without cgroups (no /proc/self/cgroup at all) leaves the machine's figures alone.
+TEST_P(TablesTest, OneThatCannotBeReadIsNoRoom) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+    const auto& c = GetParam();
+    const auto run = ozm::testing::RunInChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0) return std::string("skip: no mount namespace: ") + std::strerror(errno);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/proc", "tmpfs", 0, "size=1m") != 0)
+            return std::string("skip: no /proc of its own: ") + std::strerror(errno);
+        ::mkdir("/proc/self", 0755);
+        if (c.cgroup) std::ofstream("/proc/self/cgroup") << c.cgroup;
+        if (c.mountinfo) std::ofstream("/proc/self/mountinfo") << c.mountinfo;
+        if (c.meminfo) std::ofstream("/proc/meminfo") << "MemTotal: 4194304 kB\nMemAvailable: 2097152 kB\nSwapFree: 0 kB\n";
+        const auto reader = RoomReader::ForThisProcess();
+        std::string seen = !reader ? "no reader" : reader->Read() ? "figures" : "no figures";
+        MappedBlockSource source;
+        seen += source.Take(1) ? ", a byte granted" : ", a byte refused";
+        return seen;
+    });
+    if (run.report.rfind("skip: ", 0) == 0) GTEST_SKIP() << run.report.substr(6);
+    EXPECT_EQ(run.report, c.outcome) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TablesTest,
+    ::testing::Values(
+        TablesCase{"NoCgroupsAtAll", nullptr, nullptr, true, "figures, a byte granted"},
+        TablesCase{"NoMountTable", "0::/user.slice\n", nullptr, true, "no reader, a byte refused"},
+        TablesCase{"NoMemoryHierarchyMounted", "0::/user.slice\n", "22 1 0:20 / /sys rw - sysfs sysfs rw\n", true,
+                   "figures, a byte granted"},
+        TablesCase{"NoMeminfo", nullptr, nullptr, false, "no figures, a byte refused"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ozm::platform

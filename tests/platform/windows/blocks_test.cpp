@@ -54,36 +54,48 @@ TEST(ResidentPages, SeesPagesThatWereOnlyCommitted) {
     ::VirtualFree(lazy, 0, MEM_RELEASE);
 }
 
-// A block as Take must leave it: exactly its size, committed read-write, every page in the
-// working set, every byte zero.
-void ExpectResidentZeroBlock(const std::optional<Block>& block, std::size_t size, std::size_t page) {
-    ASSERT_TRUE(block.has_value());
-    ASSERT_NE(block->data, nullptr);
-    EXPECT_EQ(block->size, size);
-    EXPECT_EQ(ResidentPages(block->data, size, page), PagesSpanned(block->data, size, page));
+// A piece as Take must leave it: committed read-write, every page in the working set, every
+// byte zero.
+void ExpectResidentZeroPiece(const Piece& piece, std::size_t page) {
+    ASSERT_NE(piece.data, nullptr);
+    EXPECT_EQ(ResidentPages(piece.data, piece.size, page), PagesSpanned(piece.data, piece.size, page));
 
     MEMORY_BASIC_INFORMATION mbi{};
-    ASSERT_NE(::VirtualQuery(block->data, &mbi, sizeof mbi), 0u);
+    ASSERT_NE(::VirtualQuery(piece.data, &mbi, sizeof mbi), 0u);
     EXPECT_EQ(mbi.State, static_cast<DWORD>(MEM_COMMIT));
-    EXPECT_GE(mbi.RegionSize, size);
+    EXPECT_GE(mbi.RegionSize, piece.size);
     EXPECT_EQ(mbi.Protect, static_cast<DWORD>(PAGE_READWRITE));
 
-    const auto* bytes = static_cast<const unsigned char*>(block->data);
+    const auto* bytes = static_cast<const unsigned char*>(piece.data);
     std::size_t nonZero = 0;
-    for (std::size_t i = 0; i < size; ++i) nonZero += bytes[i] != 0;
+    for (std::size_t i = 0; i < piece.size; ++i) nonZero += bytes[i] != 0;
     EXPECT_EQ(nonZero, 0u);
 }
 
+// Each piece of a block as Take must leave it, and the pieces together exactly its size.
+void ExpectResidentZeroPieces(const VirtualBlockSource& source, const Block& block, std::size_t size) {
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block.Size(), size);
+    const auto pieces = source.Pieces(block);
+    ASSERT_FALSE(pieces.empty());
+    std::size_t sum = 0;
+    for (const Piece& piece : pieces) {
+        ExpectResidentZeroPiece(piece, source.PageSize());
+        sum += piece.size;
+    }
+    EXPECT_EQ(sum, size);
+}
+
 TEST(VirtualBlockSource, GivesExactZeroBlocksWithEveryPageResident) {
-    auto source = MakeBlockSource();
-    const std::size_t page = VirtualBlockSource().PageSize();
+    const auto made = MakeBlockSource();
+    const auto* source = dynamic_cast<VirtualBlockSource*>(made.get());
+    ASSERT_NE(source, nullptr);
+    const std::size_t page = source->PageSize();
     // One byte, the block sizes of amounts 1 and 1000, and sizes either side of page edges.
     for (std::size_t size : {std::size_t{1}, std::size_t{1213}, page - 1, page, page + 1, std::size_t{1212001},
                              std::size_t{64} * 1024 * 1024 + 1}) {
         SCOPED_TRACE(size);
-        const auto block = source->Take(size);
-        ExpectResidentZeroBlock(block, size, page);
-        if (block) source->Release(*block);
+        ExpectResidentZeroPieces(*source, made->Take(size), size);
     }
 }
 
@@ -99,9 +111,7 @@ TEST(VirtualBlockSource, EveryWriterThreadBringsInAllOfItsSlice) {
                          Case{8, 8 * slice + 5 * page + 3}, Case{8, 3 * slice}, Case{5, slice + page}}) {
         SCOPED_TRACE(::testing::Message() << c.threads << " threads, " << c.size << " bytes");
         VirtualBlockSource source({c.threads, slice});
-        const auto block = source.Take(c.size);
-        ExpectResidentZeroBlock(block, c.size, page);
-        if (block) source.Release(*block);
+        ExpectResidentZeroPieces(source, source.Take(c.size), c.size);
     }
 }
 
@@ -113,27 +123,32 @@ TEST(VirtualBlockSource, WritersPerProcessorUpToTheKnee) {
     for (const auto& c : cases) EXPECT_EQ(WriterThreadsFor(c.processors), c.writers) << c.processors;
 }
 
-TEST(VirtualBlockSource, ReleaseGivesTheAddressRangeBack) {
-    auto source = MakeBlockSource();
-    const auto block = source->Take(8 * 1024 * 1024);
-    ASSERT_TRUE(block.has_value());
-    source->Release(*block);
-    MEMORY_BASIC_INFORMATION mbi{};
-    ASSERT_NE(::VirtualQuery(block->data, &mbi, sizeof mbi), 0u);
-    EXPECT_EQ(mbi.State, static_cast<DWORD>(MEM_FREE));
-}
-
-// Each piece of a block as Take must leave it, and the pieces together exactly the block.
-void ExpectResidentZeroPieces(const VirtualBlockSource& source, const Block& block) {
-    const auto pieces = source.Pieces(block);
-    ASSERT_FALSE(pieces.empty());
-    EXPECT_EQ(pieces.front().data, block.data);
-    std::size_t sum = 0;
-    for (const Piece& piece : pieces) {
-        ExpectResidentZeroBlock(Block{piece.data, piece.size}, piece.size, source.PageSize());
-        sum += piece.size;
+// Given back when released or when it goes, once; moved, it is the new holder's to give back.
+TEST(VirtualBlockSource, ABlockGivesItsAddressRangeBackOnce) {
+    VirtualBlockSource source, other;
+    for (const bool released : {true, false}) {
+        std::vector<Piece> pieces;
+        {
+            Block block = source.Take(8 * 1024 * 1024);
+            ASSERT_TRUE(block);
+            pieces = source.Pieces(block);
+            ASSERT_EQ(pieces.size(), 1u);
+            EXPECT_TRUE(other.Pieces(block).empty()) << "another source's block";
+            Block moved = std::move(block);
+            EXPECT_FALSE(block);
+            EXPECT_EQ(block.Size(), 0u);
+            block.Release();  // an empty one gives nothing back
+            EXPECT_EQ(source.Pieces(moved).size(), 1u);
+            if (released) {
+                moved.Release();
+                EXPECT_TRUE(source.Pieces(moved).empty());
+                moved.Release();
+            }
+        }
+        MEMORY_BASIC_INFORMATION mbi{};
+        ASSERT_NE(::VirtualQuery(pieces[0].data, &mbi, sizeof mbi), 0u);
+        EXPECT_EQ(mbi.State, static_cast<DWORD>(MEM_FREE)) << (released ? "released" : "gone");
     }
-    EXPECT_EQ(sum, block.size);
 }
 
 // Wine hands out the top of a large-address-aware process's space from a reservation of its
@@ -150,14 +165,14 @@ TEST(VirtualBlockSource, TakesABlockInPiecesAndReleasesThemTogether) {
     const std::size_t page = VirtualBlockSource().PageSize();
     VirtualBlockSource source({2, 16 * page, 1024 * 1024});
     const std::size_t size = 5 * 1024 * 1024 + 3;
-    const auto block = source.Take(size);
-    ASSERT_TRUE(block.has_value());
-    EXPECT_EQ(source.Pieces(*block).size(), 6u);
-    ExpectResidentZeroPieces(source, *block);
-    const auto pieces = source.Pieces(*block);
-    source.Release(*block);
+    Block block = source.Take(size);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(source.Pieces(block).size(), 6u);
+    ExpectResidentZeroPieces(source, block, size);
+    const auto pieces = source.Pieces(block);
+    block.Release();
     ExpectReleased(pieces);
-    EXPECT_TRUE(source.Pieces(*block).empty());
+    EXPECT_TRUE(source.Pieces(block).empty());
 }
 
 // The largest amount's block is more than any one free stretch of a 32-bit address space.
@@ -178,10 +193,10 @@ TEST(VirtualBlockSource, GrantsTheLargestBlockWhereTheMachineHasTheMemory) {
     VirtualBlockSource source;
     const std::size_t size = 2147483413;
     ASSERT_GT(size, LargestFreeStretch().size);
-    const auto block = source.Take(size);
+    Block block = source.Take(size);
     std::uint64_t least = FreeMemory();
     std::size_t resident = 0, spanned = 0;
-    const auto pieces = block ? source.Pieces(*block) : std::vector<Piece>{};
+    const auto pieces = source.Pieces(block);
     for (const Piece& piece : pieces) {
         resident += ResidentPages(piece.data, piece.size, source.PageSize());
         spanned += PagesSpanned(piece.data, piece.size, source.PageSize());
@@ -190,9 +205,8 @@ TEST(VirtualBlockSource, GrantsTheLargestBlockWhereTheMachineHasTheMemory) {
     if ((!block || resident < spanned) && least < kSpare)
         GTEST_SKIP() << "other work took the machine's memory while the block was written: " << (least >> 20)
                      << " MB left free, " << resident << " of " << spanned << " pages resident";
-    ASSERT_TRUE(block.has_value());
-    ExpectResidentZeroPieces(source, *block);
-    source.Release(*block);
+    ExpectResidentZeroPieces(source, block, size);
+    block.Release();
     ExpectReleased(pieces);
 }
 
@@ -202,13 +216,11 @@ TEST(VirtualBlockSource, RefusesWhatCannotBeHad) {
     // More than the address space has free, whatever the pieces, and nothing at all.
     for (std::size_t size : {std::size_t{0xFFFFF000u}, std::size_t{0}}) {
         SCOPED_TRACE(size);
-        EXPECT_FALSE(source.Take(size).has_value());
+        EXPECT_FALSE(source.Take(size));
     }
     // A refusal leaves nothing behind: every piece taken on the way is free again.
     EXPECT_EQ(LargestFreeStretch().size, before.size);
-    const auto after = source.Take(1212001);
-    ASSERT_TRUE(after.has_value());
-    source.Release(*after);
+    EXPECT_TRUE(source.Take(1212001));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 #include "named.h"
@@ -86,6 +87,7 @@ class ProgramTest : public QObject {
 private slots:
     void StartShowsTheFirstFigures_data();
     void StartShowsTheFirstFigures();
+    void EveryLoadShowsWholeOnTheBars();
     void SliderClickWritesTheAmountKeyboardWaitsForTheTick_data();
     void SliderClickWritesTheAmountKeyboardWaitsForTheTick();
     void CleanTakesTheAmount_data();
@@ -154,24 +156,46 @@ void ProgramTest::StartShowsTheFirstFigures() {
     QVERIFY(rig.Main().Figure(ozm::Label::L2)->text().startsWith("Свободно: "));
 }
 
+// Each percent the snapshot gives, 1 to 100, as each bar's fill: the nearest whole step, never
+// one short, as a float's 0.57 x 100 would be if it were cut rather than rounded.
+void ProgramTest::EveryLoadShowsWholeOnTheBars() {
+    Rig rig;
+    rig.Start();
+    QProgressBar* used = rig.Main().FigureBar(ozm::Bar::prbar);
+    QProgressBar* free = rig.Main().FigureBar(ozm::Bar::prbar2);
+    QString wrong;
+    for (uint load = 1; load <= 100; ++load) {  // 0 in use shows no figure at all
+        const std::uint32_t avail = static_cast<std::uint32_t>(std::uint64_t{kTotal523760} * (100 - load) / 100);
+        rig.memory = fake::Memory(load, kTotal523760, avail);
+        rig.Tick();
+        const int full = used->maximum();
+        const int wantUsed = static_cast<int>(std::lround(load * full / 100.0)), wantFree = full - wantUsed;
+        if (used->value() != wantUsed || free->value() != wantFree)
+            wrong += QString(" %1%: %2/%3").arg(load).arg(used->value()).arg(free->value());
+    }
+    QCOMPARE(wrong, QString());
+}
+
 enum class Move { BesideThumb, DragReleasedOver, DragReleasedOutside, Right, PageDown, End, Home };
 Q_DECLARE_METATYPE(Move)
 
 void ProgramTest::SliderClickWritesTheAmountKeyboardWaitsForTheTick_data() {
     QTest::addColumn<Move>("move");
     QTest::addColumn<bool>("atOnce");
-    QTest::newRow("click beside the thumb") << Move::BesideThumb << true;
-    QTest::newRow("drag, released over the slider") << Move::DragReleasedOver << true;
-    QTest::newRow("drag, released below it") << Move::DragReleasedOutside << false;
-    QTest::newRow("right arrow") << Move::Right << false;
-    QTest::newRow("page down") << Move::PageDown << false;
-    QTest::newRow("end") << Move::End << false;
-    QTest::newRow("home") << Move::Home << false;
+    QTest::addColumn<int>("to");  // where a key takes the thumb from 64000 in 0..503760; -1: a gesture's own
+    QTest::newRow("click beside the thumb") << Move::BesideThumb << true << -1;
+    QTest::newRow("drag, released over the slider") << Move::DragReleasedOver << true << -1;
+    QTest::newRow("drag, released below it") << Move::DragReleasedOutside << false << -1;
+    QTest::newRow("right arrow, a hundredth") << Move::Right << false << 64000 + 5037;
+    QTest::newRow("page down, a tenth") << Move::PageDown << false << 64000 - 50376;
+    QTest::newRow("end") << Move::End << false << 503760;
+    QTest::newRow("home") << Move::Home << false << 0;
 }
 
 void ProgramTest::SliderClickWritesTheAmountKeyboardWaitsForTheTick() {
     QFETCH(Move, move);
     QFETCH(bool, atOnce);
+    QFETCH(int, to);
     Rig rig;
     rig.Start();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.Main()));
@@ -187,6 +211,8 @@ void ProgramTest::SliderClickWritesTheAmountKeyboardWaitsForTheTick() {
     }
     const int moved = sl->value();
     QVERIFY2(moved != 64000, "the gesture did not move the thumb");
+    if (to >= 0) QCOMPARE(moved, to);
+    QCOMPARE(sl->tickInterval(), sl->pageStep());  // a tick for each page
     QCOMPARE(rig.blocks.Takes().size(), 0u);
     QCOMPARE(rig.Main().Figure(ozm::Label::L4)->text(), atOnce ? Amount(moved) : Amount(64000));
     rig.Tick();

@@ -47,10 +47,10 @@ void PrintTo(const CgroupDir& d, std::ostream* os) {
     *os << (d.v2 ? "v2 " : "v1 ") << (d.path.empty() ? "(to be found)" : d.path) << " (" << d.mountPoint << ")";
 }
 bool operator==(const CgroupLevel& a, const CgroupLevel& b) {
-    return a.limit == b.limit && a.usage == b.usage && a.inactiveFile == b.inactiveFile;
+    return a.limit == b.limit && a.usage == b.usage && a.inactiveFile == b.inactiveFile && a.throttle == b.throttle;
 }
 void PrintTo(const CgroupLevel& l, std::ostream* os) {
-    *os << "{limit " << l.limit << ", usage " << l.usage << ", inactive " << l.inactiveFile << "}";
+    *os << "{limit " << l.limit << ", usage " << l.usage << ", inactive " << l.inactiveFile << (l.throttle ? ", throttle}" : "}");
 }
 
 namespace {
@@ -216,11 +216,12 @@ TEST_F(Tree, TheLowerOfMaxAndHigh) {
         bool v2;
         std::vector<CgroupLevel> levels;
     } rows[] = {
-        {"1073741824\n", "419430400\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {"1073741824\n", "419430400\n", true, {{400 * MiB, 100 * MiB, 0, true}}},
         {"419430400\n", "1073741824\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {"419430400\n", "419430400\n", true, {{400 * MiB, 100 * MiB, 0}}},
         {"419430400\n", "max\n", true, {{400 * MiB, 100 * MiB, 0}}},
-        {"max\n", "419430400\n", true, {{400 * MiB, 100 * MiB, 0}}},
-        {nullptr, "419430400\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {"max\n", "419430400\n", true, {{400 * MiB, 100 * MiB, 0, true}}},
+        {nullptr, "419430400\n", true, {{400 * MiB, 100 * MiB, 0, true}}},
         {"max\n", "garbage\n", true, {}},
         {"max\n", "max\n", true, {}},
         {"1073741824\n", "419430400\n", false, {{1 * GiB, 100 * MiB, 0}}},
@@ -247,7 +248,7 @@ TEST_F(Tree, TheLowerOfMaxAndHigh) {
     Put("a/memory.current", "209715200\n");
     std::vector<CgroupLevel> levels;
     ReadCgroupLevels({Dir("a/b"), Dir(""), true}, levels);
-    EXPECT_EQ(levels, (std::vector<CgroupLevel>{{1 * GiB, 100 * MiB, 0}, {300 * MiB, 200 * MiB, 0}}));
+    EXPECT_EQ(levels, (std::vector<CgroupLevel>{{1 * GiB, 100 * MiB, 0}, {300 * MiB, 200 * MiB, 0, true}}));
     EXPECT_EQ(LargestSafeBlock({16 * GiB, 12 * GiB, 0, levels}), 36 * MiB);
 }
 

@@ -217,7 +217,7 @@ qemu_pid=
 trap '[ -n "$qemu_pid" ] && kill -KILL $qemu_pid 2>/dev/null' EXIT
 trap 'exit 143' TERM INT HUP
 # TCG: the KVM device of these hosts is a paravirtual kind on which a guest does not boot.
-setpriv --pdeathsig KILL timeout -k 5 "$bound" \
+setpriv --pdeathsig KILL timeout -k 5 "$bound" setpriv --pdeathsig KILL \
   qemu-system-x86_64 -accel tcg,thread=multi -machine q35 -cpu max -smp 2 -m 3G \
     -nic none -snapshot -display none -no-reboot -serial "file:$dir/console.log" \
     -kernel "$dir/vmlinuz" -initrd "$dir/initrd.img" \

@@ -713,14 +713,15 @@ TEST_F(CgroupV2Clean, MemoryHighBelowTheBlock) {
 
 // Past memory.high the kernel lets the block's own writing through and reclaims the cache
 // behind it, so usage stands above the throttle at the looks: the cache is room here as under
-// memory.max (the group's memory.max is 600 MiB).
+// memory.max (the group's memory.max is 600 MiB). 400 MiB pass the throttle after 167 MiB
+// and fit with some 35 MiB to spare.
 TEST_F(CgroupV2Clean, FileCacheCountsAsRoomUnderMemoryHigh) {
     ASSERT_TRUE(group_->Set("memory.high", std::to_string(512 * MiB)));
     if (!Cache(345)) GTEST_SKIP() << "the build folder is on tmpfs: no file cache";
     Child probe(*group_, Probe(false));
-    for (int mib : {240, 100}) EXPECT_EQ(probe.Ask(MiBLine(mib)), Answer(mib, '+'));
+    for (int mib : {400, 240, 100}) EXPECT_EQ(probe.Ask(MiBLine(mib)), Answer(mib, '+'));
     EXPECT_EQ(probe.End(), "exit 0");
-    Tell("high 512 MiB, 345 MiB file cache, asked 240 then 100 MiB: granted");
+    Tell("high 512 MiB, 345 MiB file cache, asked 400, 240 then 100 MiB: granted");
     EXPECT_EQ(group_->OomKills(), 0u);
 }
 

@@ -173,7 +173,10 @@ void ReadCgroupLevels(const CgroupDir& cg, std::vector<CgroupLevel>& out) {
         bool throttle = false;
         if (cg.v2) {
             const auto high = ReadCgroupBytes(dir + "/memory.high");
-            if (high && (!limit || *high < *limit)) limit = high, throttle = true;
+            if (high && (!limit || *high < *limit)) {
+                limit = high;
+                throttle = true;
+            }
         }
         if (limit && Limits(*limit)) {
             const auto usage = ReadCgroupBytes(dir + usageFile);

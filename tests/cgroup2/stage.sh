@@ -147,6 +147,8 @@ if [ "$ran" -eq 0 ] || [ -n "$skips" ]; then
   echo "guest: FAILED: the cgroup v2 cases did not all run (ran $ran)${skips:+; skipped:}"
   [ -n "$skips" ] && echo "$skips"
   status=1
+else
+  echo "guest: the $ran CgroupV2Clean cases ran, none skipped"
 fi
 
 # Clean-outs of the block probe, black-box, in groups made here, each beside a neighbour that

@@ -81,9 +81,23 @@ nothing_left() {
   return 1
 }
 
+# What a full run leaves in build/ at most, its builds, Wine prefixes and roots together; what
+# is there already counts towards it.
+need_gb=12
+have_kb=$(df -Pk . | awk 'NR == 2 {print $4}')
+built_kb=$(du -sk build 2>/dev/null | cut -f1)
+want_kb=$(( need_gb * 1024 * 1024 - ${built_kb:-0} ))
+echo "test.sh: a full run needs up to $need_gb GB of disk in $PWD/build ($(( (${built_kb:-0} + 1048575) / 1048576 )) GB there now)"
+if [ -n "$have_kb" ] && [ "$want_kb" -gt "$have_kb" ]; then
+  echo "test.sh: FAILED: $(( want_kb / 1048576 + 1 )) GB more free disk are needed here, $(( have_kb / 1048576 )) GB are free" >&2
+  exit 1
+fi
+
 if stage "bootstrap" ./scripts/bootstrap.sh; then
   # The package checks (label package) run on their own, after both programs' tests.
   QT_QPA_PLATFORM=offscreen suite linux -LE package
+  # The cgroup and worker tests again on a real kernel with cgroup v2 only, under qemu.
+  stage "cgroup v2" tests/cgroup2/stage.sh
   suite windows
   stage "tests: windows-wow64" ctest --preset windows-wow64 -j "$jobs"  # again in a 64-bit prefix (WoW64)
   stage "wine sessions ended" end_wine

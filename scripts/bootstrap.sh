@@ -25,6 +25,7 @@ test_packages=(
   locales libx11-dev  # locale sources for localedef in the separator tests; Xlib for the bell test
   libseccomp-dev  # filters that refuse pidfd calls, as sandboxes do, in the child-process tests
   mmdebstrap  # the Debian 13 root in which the sources are built and tested again
+  qemu-system-x86 e2fsprogs  # the cgroup v2 kernel booted under qemu, its root an ext4 image
 )
 i386_packages=(wine32:i386)
 other_packages=(wine wine64)  # wine64: the 64-bit prefix, where the program runs under WoW64

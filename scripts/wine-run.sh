@@ -34,19 +34,39 @@ fi
 # A 64-bit prefix is made by the 64-bit loader; the 32-bit programs in it still start with wine.
 boot=$wine
 [ "$WINEARCH" = win64 ] && boot=$(command -v wine64 || echo /usr/lib/wine/wine64)
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$(dirname "$WINEPREFIX")"
+# A test's own prefix is the project's one copied, its DLLs and fonts hard links to that one's
+# (Wine writes none of them), its registry and settings its own: some 20 MB instead of 600.
+base=$here/build/wineprefix
+[ "$WINEARCH" = win64 ] && base+=64
+share_prefix() {  # share_prefix FROM TO
+  local d
+  for d in drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs drive_c/windows/Fonts; do
+    [ -d "$1/$d" ] || continue
+    mkdir -p "$2/$(dirname "$d")" && cp -al "$1/$d" "$2/$d" || return 1
+  done
+  tar -C "$1" --exclude=./drive_c/windows/system32 --exclude=./drive_c/windows/syswow64 \
+    --exclude=./drive_c/windows/winsxs --exclude=./drive_c/windows/Fonts --exclude='./*.reg' -cf - . |
+    tar -C "$2" -xf - && cp -p "$1"/*.reg "$2/"  # the registry last: it marks the prefix made
+}
+make_prefix() {  # make_prefix PREFIX FD
+  [ -f "$1/system.reg" ] && return 0
+  mkdir -p "$(dirname "$1")"
   # Tests start in parallel: one of them makes the prefix, the others wait for it.
-  exec 9>"$WINEPREFIX.lock"
-  flock 9
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    mkdir -p "$WINEPREFIX"
-    DISPLAY= "$boot" wineboot --init >/dev/null 2>&1 || true
-    wait_for_session 120 || true
+  eval "exec $2>\"\$1.lock\""
+  flock "$2"
+  if [ ! -f "$1/system.reg" ]; then
+    mkdir -p "$1"
+    if [ "$1" = "$base" ] || ! share_prefix "$base" "$1"; then
+      rm -rf --one-file-system "${1:?}"/* "$1"/.update-timestamp && mkdir -p "$1"
+      WINEPREFIX=$1 DISPLAY= "$boot" wineboot --init >/dev/null 2>&1 || true
+      WINEPREFIX=$1 wait_for_session 120 || true
+    fi
   fi
-  flock -u 9
-  exec 9>&-
-fi
+  flock -u "$2"
+  eval "exec $2>&-"
+}
+[ "$WINEPREFIX" != "$base" ] && make_prefix "$base" 8
+make_prefix "$WINEPREFIX" 9
 # Wine's own fonts (fonts-wine): this Wine does not put them into a new prefix, and without
 # them "MS Sans Serif" and Tahoma lack Cyrillic. MS Sans Serif takes its Cyrillic face, as on a
 # Russian system; the prefix's locale, and so its number settings, stay as they are.

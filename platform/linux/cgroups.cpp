@@ -170,15 +170,19 @@ void ReadCgroupLevels(const CgroupDir& cg, std::vector<CgroupLevel>& out) {
         auto limit = ReadCgroupBytes(dir + limitFile);
         // Above memory.high the kernel does not refuse: it throttles every allocation of the
         // group, the window's included, for as long as the block is written.
+        bool throttle = false;
         if (cg.v2) {
             const auto high = ReadCgroupBytes(dir + "/memory.high");
-            if (high && (!limit || *high < *limit)) limit = high;
+            if (high && (!limit || *high < *limit)) {
+                limit = high;
+                throttle = true;
+            }
         }
         if (limit && Limits(*limit)) {
             const auto usage = ReadCgroupBytes(dir + usageFile);
             const auto stat = usage ? ReadWholeFile(dir + "/memory.stat") : std::nullopt;
             const auto inactive = stat ? StatField(*stat, inactiveField) : std::nullopt;
-            out.push_back({*limit, usage.value_or(*limit), inactive.value_or(0)});
+            out.push_back({*limit, usage.value_or(*limit), inactive.value_or(0), throttle});
         }
         if (dir.size() <= cg.mountPoint.size() || dir == "/") break;
     }

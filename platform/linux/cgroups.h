@@ -38,16 +38,18 @@ std::optional<std::string> FindGroupOf(const std::string& mountPoint, pid_t pid)
 std::optional<std::vector<CgroupDir>> ResolveMemoryGroups(std::vector<CgroupDir> dirs, pid_t pid);
 
 // One limited level of a memory group, in bytes. The inactive file pages are cache the
-// kernel gives up before it would kill anything.
+// kernel gives up before it would kill anything. A throttle (memory.high) is a limit that
+// usage may pass for a moment: the kernel lets an allocation through and reclaims after it.
 struct CgroupLevel {
     std::uint64_t limit;
     std::uint64_t usage;
     std::uint64_t inactiveFile = 0;
+    bool throttle = false;
 };
 
 // Every limited level from the group up to and including its mount point, read now; a limit
 // whose usage cannot be read is taken as full. A level's limit is the lower of memory.max and
-// memory.high (v2; v1 has no such throttle).
+// memory.high (v2; v1 has no such throttle), a throttle where memory.high is the lower.
 void ReadCgroupLevels(const CgroupDir& dir, std::vector<CgroupLevel>& out);
 
 // Whether some level from the group up has memory.oom.group set (v2): an out-of-memory kill

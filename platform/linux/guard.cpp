@@ -25,7 +25,9 @@ std::uint64_t LargestSafeBlock(const MachineFigures& f) {
     std::uint64_t room =
         SaturatingSub(SaturatingAdd(f.memAvailable, f.swapFree), SafetyMargin(f.memTotal));
     for (const auto& cg : f.cgroups) {
-        if (cg.usage > cg.limit) return 0;
+        // Past a throttle the kernel reclaims as it goes (the block's own writing takes usage
+        // there), so only the working set tells; past a hard limit the figures are wrong.
+        if (!cg.throttle && cg.usage > cg.limit) return 0;
         const std::uint64_t workingSet = SaturatingSub(cg.usage, cg.inactiveFile);
         room = std::min(room, SaturatingSub(SaturatingSub(cg.limit, workingSet), SafetyMargin(cg.limit)));
     }

@@ -28,8 +28,8 @@ std::uint64_t SafetyMargin(std::uint64_t total);
 
 // The largest block that can be written through without the OOM killer: available memory
 // plus free swap, and what each limited cgroup has left counting its inactive file cache as
-// room, each less its margin. A group using more than its limit says something is wrong with
-// the figures: no room at all.
+// room, each less its margin. A group using more than its hard limit says something is wrong
+// with the figures: no room at all; past a throttle, its working set alone tells.
 std::uint64_t LargestSafeBlock(const MachineFigures& figures);
 
 // MemTotal, MemAvailable and SwapFree of /proc/meminfo; false when any is missing or garbled,

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -74,13 +75,30 @@ public:
     // its look must not count the slices others wrote meanwhile a second time, as still to
     // come. Where others wrote more than a slice during the read, it is read again: each time
     // a slice more is done, so this ends.
+    //
+    // A look beside another may read a group's statistics half brought up to date: the kernel
+    // lets one reader of memory.stat gather them and the others by meanwhile, which then see,
+    // say, none of the group's cache. So the threads look side by side, but a refusal stands
+    // only on a look taken alone.
     bool RoomForTheRest() const {
-        for (;;) {
+        for (bool alone = false;;) {
             const std::size_t before = done_.load();
-            const auto f = figures_();
+            const auto f = Look(alone);
             if (!f) return false;
-            if (done_.load() - before <= slice_) return size_ - before <= LargestSafeBlock(*f);
+            if (done_.load() - before > slice_) continue;
+            if (size_ - before <= LargestSafeBlock(*f)) return true;
+            if (alone) return false;
+            alone = true;
         }
+    }
+
+    std::optional<MachineFigures> Look(bool alone) const {
+        if (alone) {
+            std::unique_lock<std::shared_mutex> lock(looks_);
+            return figures_();
+        }
+        std::shared_lock<std::shared_mutex> lock(looks_);
+        return figures_();
     }
 
     bool Slice(unsigned char* p, std::size_t len) {
@@ -111,6 +129,7 @@ public:
     std::atomic<bool> kernel_;
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> next_{0}, done_{0};
+    mutable std::shared_mutex looks_;
 };
 
 PopulateCrew::PopulateCrew(unsigned threads) {

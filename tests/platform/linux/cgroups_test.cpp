@@ -47,10 +47,10 @@ void PrintTo(const CgroupDir& d, std::ostream* os) {
     *os << (d.v2 ? "v2 " : "v1 ") << (d.path.empty() ? "(to be found)" : d.path) << " (" << d.mountPoint << ")";
 }
 bool operator==(const CgroupLevel& a, const CgroupLevel& b) {
-    return a.limit == b.limit && a.usage == b.usage && a.inactiveFile == b.inactiveFile;
+    return a.limit == b.limit && a.usage == b.usage && a.inactiveFile == b.inactiveFile && a.throttle == b.throttle;
 }
 void PrintTo(const CgroupLevel& l, std::ostream* os) {
-    *os << "{limit " << l.limit << ", usage " << l.usage << ", inactive " << l.inactiveFile << "}";
+    *os << "{limit " << l.limit << ", usage " << l.usage << ", inactive " << l.inactiveFile << (l.throttle ? ", throttle}" : "}");
 }
 
 namespace {
@@ -216,11 +216,12 @@ TEST_F(Tree, TheLowerOfMaxAndHigh) {
         bool v2;
         std::vector<CgroupLevel> levels;
     } rows[] = {
-        {"1073741824\n", "419430400\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {"1073741824\n", "419430400\n", true, {{400 * MiB, 100 * MiB, 0, true}}},
         {"419430400\n", "1073741824\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {"419430400\n", "419430400\n", true, {{400 * MiB, 100 * MiB, 0}}},
         {"419430400\n", "max\n", true, {{400 * MiB, 100 * MiB, 0}}},
-        {"max\n", "419430400\n", true, {{400 * MiB, 100 * MiB, 0}}},
-        {nullptr, "419430400\n", true, {{400 * MiB, 100 * MiB, 0}}},
+        {"max\n", "419430400\n", true, {{400 * MiB, 100 * MiB, 0, true}}},
+        {nullptr, "419430400\n", true, {{400 * MiB, 100 * MiB, 0, true}}},
         {"max\n", "garbage\n", true, {}},
         {"max\n", "max\n", true, {}},
         {"1073741824\n", "419430400\n", false, {{1 * GiB, 100 * MiB, 0}}},
@@ -247,7 +248,7 @@ TEST_F(Tree, TheLowerOfMaxAndHigh) {
     Put("a/memory.current", "209715200\n");
     std::vector<CgroupLevel> levels;
     ReadCgroupLevels({Dir("a/b"), Dir(""), true}, levels);
-    EXPECT_EQ(levels, (std::vector<CgroupLevel>{{1 * GiB, 100 * MiB, 0}, {300 * MiB, 200 * MiB, 0}}));
+    EXPECT_EQ(levels, (std::vector<CgroupLevel>{{1 * GiB, 100 * MiB, 0}, {300 * MiB, 200 * MiB, 0, true}}));
     EXPECT_EQ(LargestSafeBlock({16 * GiB, 12 * GiB, 0, levels}), 36 * MiB);
 }
 
@@ -540,8 +541,27 @@ protected:
         }
         hog_.reset();
         group_.reset();
+        ::unlink(kCacheFile);
     }
     void Grow(int mib) { ASSERT_EQ(hog_->Ask("grow " + std::to_string(mib)), "ok"); }
+    // A file of that many MiB read by the neighbour, its cache charged to the group; false where
+    // the build folder is on tmpfs, which has no file cache.
+    bool Cache(int mib) {
+        struct statfs fs {};
+        if (::statfs(".", &fs) == 0 && fs.f_type == TMPFS_MAGIC) return false;
+        {
+            std::ofstream file(kCacheFile, std::ios::binary);
+            const std::vector<char> chunk(MiB, 'c');
+            for (int i = 0; i < mib; ++i) file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        }
+        const int fd = ::open(kCacheFile, O_RDONLY);
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);  // so the hog's read charges it to the group
+        ::close(fd);
+        EXPECT_EQ(hog_->Ask(std::string("read ") + kCacheFile), "ok");
+        return true;
+    }
+    static constexpr const char* kCacheFile = "ozm-cgroup-cache.bin";
     void Tell(const std::string& what) const {
         std::printf("cgroup case %s: %s; OOM kills %llu\n", ::testing::UnitTest::GetInstance()->current_test_info()->name(),
                     what.c_str(), static_cast<unsigned long long>(group_->OomKills()));
@@ -574,24 +594,11 @@ TEST_F(CgroupClean, PlainRefusal) {
 
 // Clean file cache is room: the kernel drops it before it kills anyone.
 TEST_F(CgroupClean, FileCacheCountsAsRoom) {
-    const std::string path = "ozm-cgroup-cache.bin";
-    struct statfs fs {};
-    if (::statfs(".", &fs) == 0 && fs.f_type == TMPFS_MAGIC) GTEST_SKIP() << "the build folder is on tmpfs: no file cache";
-    {
-        std::ofstream file(path, std::ios::binary);
-        const std::vector<char> chunk(MiB, 'c');
-        for (int i = 0; i < 345; ++i) file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);  // so the hog's read charges it to the group
-    ::close(fd);
-    EXPECT_EQ(hog_->Ask("read " + path), "ok");
+    if (!Cache(345)) GTEST_SKIP() << "the build folder is on tmpfs: no file cache";
     Grow(150);
     Child probe(*group_, Probe(false));
     for (int mib : {50, 100, 200}) EXPECT_EQ(probe.Ask(MiBLine(mib)), Answer(mib, '+'));
     EXPECT_EQ(probe.End(), "exit 0");
-    ::unlink(path.c_str());
     Tell("345 MiB file cache and hog 150 MiB, asked 50, 100, 200 MiB: granted");
     EXPECT_EQ(group_->OomKills(), 0u);
 }
@@ -701,6 +708,20 @@ TEST_F(CgroupV2Clean, MemoryHighBelowTheBlock) {
     std::snprintf(what, sizeof what, "high 200 MiB, hog 50 MiB: 300 MiB refused in %.3f s, 64 MiB granted in %.3f s",
                   refused, granted);
     Tell(what);
+    EXPECT_EQ(group_->OomKills(), 0u);
+}
+
+// Past memory.high the kernel lets the block's own writing through and reclaims the cache
+// behind it, so usage stands above the throttle at the looks: the cache is room here as under
+// memory.max (the group's memory.max is 600 MiB). 400 MiB pass the throttle after 167 MiB
+// and fit with some 35 MiB to spare.
+TEST_F(CgroupV2Clean, FileCacheCountsAsRoomUnderMemoryHigh) {
+    ASSERT_TRUE(group_->Set("memory.high", std::to_string(512 * MiB)));
+    if (!Cache(345)) GTEST_SKIP() << "the build folder is on tmpfs: no file cache";
+    Child probe(*group_, Probe(false));
+    for (int mib : {400, 240, 100}) EXPECT_EQ(probe.Ask(MiBLine(mib)), Answer(mib, '+'));
+    EXPECT_EQ(probe.End(), "exit 0");
+    Tell("high 512 MiB, 345 MiB file cache, asked 400, 240 then 100 MiB: granted");
     EXPECT_EQ(group_->OomKills(), 0u);
 }
 

@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Inactive file cache in the group is room: 600 MiB limited, 495 MiB used of which
         // 345 MiB cache: 600 - 150 - 64 MiB.
         GuardCase{"CacheIsRoom", {16 * GiB, 12 * GiB, 0, {{600 * MiB, 495 * MiB, 345 * MiB}}}, 386 * MiB},
+        // memory.high is passed by the block's own writing while the kernel reclaims the cache
+        // behind it: the working set alone tells, 512 - (520 - 345) - 64 MiB.
+        GuardCase{"ThrottlePassedWithCache", {16 * GiB, 12 * GiB, 0, {{512 * MiB, 520 * MiB, 345 * MiB, true}}}, 273 * MiB},
+        GuardCase{"ThrottlePassedWithoutCache", {16 * GiB, 12 * GiB, 0, {{512 * MiB, 520 * MiB, 0, true}}}, 0},
         GuardCase{"CacheBeyondUsage", {16 * GiB, 12 * GiB, 0, {{600 * MiB, 100 * MiB, 200 * MiB}}}, 536 * MiB},
         GuardCase{"NoOverflow", {UINT64_MAX, UINT64_MAX, UINT64_MAX, {}}, UINT64_MAX - UINT64_MAX / 32}),
     [](const auto& info) { return std::string(info.param.name); });

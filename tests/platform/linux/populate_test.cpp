@@ -107,6 +107,33 @@ TEST(PopulateGuarded, AThreadHeldUpSeesTheOthersPagesOnce) {
     EXPECT_TRUE(ResidentAndZero(m.data, m.size));
 }
 
+// A look taken while another is under way sees no room, as a group's statistics can read while
+// the kernel brings them up to date for the other reader; a look alone sees plenty. The first
+// look waits for a second to come beside it. The block fits, and is written.
+TEST(PopulateGuarded, ALookBesideAnotherRefusesNothing) {
+    std::atomic<int> inFlight{0};
+    std::atomic<bool> first{true}, beside{false};
+    const FiguresReader reader = [&]() -> std::optional<MachineFigures> {
+        const bool together = ++inFlight > 1;
+        if (together) beside = true;
+        if (first.exchange(false)) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!beside && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        }
+        const bool alone = !together && inFlight.load() == 1;
+        --inFlight;
+        return MachineFigures{1024 * MiB, (64 + (alone ? 1024 : 0)) * MiB, 0, {}};
+    };
+    Mapping m(8 * MiB);
+    ASSERT_NE(m.data, MAP_FAILED);
+    PopulateOptions o;
+    o.slice = 1 * MiB;
+    o.threads = 4;
+    EXPECT_TRUE(PopulateGuarded(m.data, m.size, reader, o));
+    EXPECT_TRUE(beside) << "no two looks were ever taken side by side";
+    EXPECT_TRUE(ResidentAndZero(m.data, m.size));
+}
+
 // The kernel refuses part of the block: here a page in the middle of the mapping is gone, as
 // a slice meets memory it cannot have. The block is refused, whoever writes that slice.
 TEST(PopulateGuarded, ASliceTheKernelRefusesRefusesTheBlock) {
@@ -130,8 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                           // What is left fits exactly at every look: 8 MiB, then 7, ...
                           PopulateCase{"JustFits", {8, 7, 6, 5, 4, 3, 2, 1}, true, 8},
                           // A neighbour grew after the first slice: 7 MiB are left, 6 fit.
-                          PopulateCase{"NeighbourGrew", {1024, 6}, false, 2},
-                          PopulateCase{"NoRoomAtAll", {7}, false, 1},
+                          // A refusal is looked at once more, alone.
+                          PopulateCase{"NeighbourGrew", {1024, 6}, false, 3},
+                          PopulateCase{"NoRoomAtAll", {7}, false, 2},
                           PopulateCase{"FiguresLost", {1024, 1024, -1}, false, 3}),
         ::testing::Bool()),
     [](const auto& info) {

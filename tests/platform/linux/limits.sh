@@ -34,14 +34,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3< <(Xvfb -ac -noreset -displayfd 1 -screen 0 1024x768x24 2>/dev/null)  # no reset: see scripts/xvfb-run
-pids+=($!)
-read -r -t 10 display <&3 || skip "Xvfb did not start"
-export DISPLAY=:$display
-python3 "$here/bells.py" > "$work/bells" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do grep -q ready "$work/bells" && break; sleep 0.1; done
-bells() { grep -c '^bell' "$work/bells"; }
+. "$here/bell_display.sh"
 
 # attempt NAME TASKS FILES WITH-WORKER: the program from a folder of its own, with or without
 # its worker beside it.

@@ -20,14 +20,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-exec 3< <(Xvfb -ac -noreset -displayfd 1 -screen 0 1024x768x24 2>/dev/null)  # no reset: see scripts/xvfb-run
-pids+=($!)
-read -r -t 10 display <&3 || skip "Xvfb did not start"
-export DISPLAY=:$display
-python3 "$here/bells.py" > "$work/bells" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do grep -q ready "$work/bells" && break; sleep 0.1; done
-bells() { grep -c '^bell' "$work/bells"; }
+. "$here/bell_display.sh"
 # The program's children as "PID STATE" lines.
 children() { for s in /proc/[0-9]*/stat; do awk -v p="$1" '{ sub(/.*\) /, ""); if ($2 == p) print FILENAME, $1 }' "$s" 2>/dev/null; done; }
 

@@ -473,14 +473,15 @@ TEST(MappedBlockSource, AStoppedWorkerIsNeverWaitedFor) {
     EXPECT_EQ(CleanWith(source, kAmount24MiB, sound), "block 1, plain sound, amount 20762");
 }
 
-// Stops a process and times it: from when it is seen stopped to when it is gone, or -1 ms where
-// it was not seen stopped or did not go.
+// Stops a process and times it: from the stop sent to when it is gone, or -1 ms where it did
+// not go. Not from when it is seen stopped here: on a slow machine the program's own look may
+// see the stop and kill it before this process looks at all. Counting the stop's delivery too
+// only makes the bound stricter.
 std::chrono::milliseconds StopAndTime(pid_t pid) {
+    const auto sent = std::chrono::steady_clock::now();
     ::kill(pid, SIGSTOP);
-    if (!Within(5s, [&] { return State(pid) == 'T'; })) return -1ms;
-    const auto stopped = std::chrono::steady_clock::now();
     if (!Within(10s, [&] { return Gone(pid); })) return -1ms;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
 }
 
 // A worker stopped while it writes its block, or while it holds it, with the deadline at its
@@ -532,7 +533,7 @@ TEST(MappedBlockSource, AWorkerSeenStoppedIsKilledAtOnce) {
             if (Within(10s, [&] { return Gone(worker); }))
                 took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped);
         }
-        ASSERT_GE(took.count(), 0) << "not seen stopped, or not killed";
+        ASSERT_GE(took.count(), 0) << "not killed";
         EXPECT_LT(took, kAtOnce);
     }
 }

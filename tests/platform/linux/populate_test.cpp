@@ -84,6 +84,12 @@ TEST(PopulateGuarded, ThreadsLookBeforeEverySliceToo) {
 TEST(PopulateGuarded, AThreadHeldUpSeesTheOthersPagesOnce) {
     Mapping m(8 * MiB);
     ASSERT_NE(m.data, MAP_FAILED);
+    // The 4 MiB spare are the three other threads' slices in flight and the slice more a look
+    // lets by, so resident must mean written. Where huge pages are always on, as on Debian's
+    // kernels, a 1 MiB slice faults in the whole 2 MiB page about it, half of it a slice no
+    // thread has written: the block then reads nearly all resident with 3 MiB written. Without
+    // huge pages every resident page is one a thread wrote (EINVAL where the kernel has none).
+    ::madvise(m.data, m.size, MADV_NOHUGEPAGE);
     const long page = ::sysconf(_SC_PAGESIZE);
     const auto resident = [&] {
         std::vector<unsigned char> in(m.size / page);

@@ -65,6 +65,17 @@ active() {
   echo "about_close ($wm_name): the keyboard is at window ${now:-none}, not $1" >&2
   return 1
 }
+# press KEY PATTERN: KEY brings a window so named up within 4 s. Wine can drop a key that comes
+# while it is still bringing a window to the front, so a key that brought nothing is pressed once
+# more, as a person would; with the focus on another control it brings nothing however often.
+press() {
+  local try
+  for try in 1 2; do
+    xdotool key "$1"
+    timeout 4 xdotool search --sync --onlyvisible --name "$2" >/dev/null 2>&1 && return 0
+  done
+  return 1
+}
 # gone PATTERN: no window so named is viewable within 5 s.
 gone() {
   for _ in $(seq 50); do
@@ -128,7 +139,7 @@ for route in $routes; do
   active "$main" || fail "after $route the main window did not take the keyboard"
   back=$(place "$main")
   [ "$back" = "$at" ] || fail "after $route the main window came back at $back, not where it was ($at)"
-  xdotool key space
+  press space "$about_named" || fail "after $route Space did not open About: the focus was not on О программе"
   echo "about_close ($wm_name): $route closed About; the main window came back at $back"
 done
 # The last close's focus: Space opened About once more; OK ends the walk.
@@ -136,9 +147,8 @@ about=$(timeout 10 xdotool search --sync --onlyvisible --name "$about_named" 2>/
 [ -n "$about" ] || fail "Space did not open About: the focus was not on О программе"
 echo "about_close ($wm_name): each time the focus came back to О программе (Space opened About)"
 active "$about" || fail "About did not take the keyboard"
-xdotool key Escape
+press Escape "$named" || fail "Escape did not bring the main window back"
 main=$(timeout 5 xdotool search --sync --onlyvisible --name "$named" 2>/dev/null | head -n 1)
-[ -n "$main" ] || fail "Escape did not bring the main window back"
 active "$main" || fail "after Escape the main window did not take the keyboard"
 xdotool key --clearmodifiers alt+F4
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
